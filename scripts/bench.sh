@@ -1,0 +1,5 @@
+#!/usr/bin/env bash
+# Runs the benchmarks and rewrites bench/RESULTS.md. Never part of `make test`.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+echo "no benchmarks yet"
