@@ -1,0 +1,220 @@
+import { schema, splitStatements } from './schema'
+import { SqlBridge, type SqlHandle } from './SqlBridge'
+import {
+  customerInsert,
+  customerQuery,
+  heldOrderInsert,
+  parseHeldOrder,
+  parseSale,
+  productInsert,
+  productQuery,
+  saleInsert,
+  setMetaQuery,
+  type StoredHeldOrder,
+  type StoredSale,
+} from './statements'
+import type {
+  Customer,
+  CustomerInput,
+  HeldOrder,
+  HeldOrderInput,
+  PendingSale,
+  Product,
+  ProductFilter,
+  ProductInput,
+  SaleInput,
+} from './rows'
+
+export type {
+  Customer,
+  CustomerInput,
+  HeldOrder,
+  HeldOrderInput,
+  PendingSale,
+  Product,
+  ProductFilter,
+  ProductInput,
+  SaleInput,
+} from './rows'
+export type { SqlHandle } from './SqlBridge'
+
+const databasePath = 'sqlite:tillora-pos.db'
+const productsSyncedAt = 'products_synced_at'
+
+const now = (): string => new Date().toISOString()
+
+let opening: Promise<SqlHandle> | undefined
+
+async function open(): Promise<SqlHandle> {
+  const db = await SqlBridge.load(databasePath)
+  for (const statement of splitStatements(schema)) await SqlBridge.execute(db, statement)
+  return db
+}
+
+// Opens the database once per run; callers arriving meanwhile wait for that same opening. A
+// failed opening is forgotten so that the next caller tries again.
+function init(): Promise<SqlHandle> {
+  opening ??= open().catch((error: unknown) => {
+    opening = undefined
+    throw error
+  })
+  return opening
+}
+
+// One transaction: a failing row keeps the previous catalogue and its time stamp whole.
+async function saveProducts(products: readonly ProductInput[]): Promise<void> {
+  const db = await init()
+  await SqlBridge.batch(db, [
+    { query: 'DELETE FROM products', values: [] },
+    ...products.map((product) => productInsert(product, now())),
+    { query: setMetaQuery, values: [productsSyncedAt, now()] },
+  ])
+}
+
+async function getProducts(filter?: ProductFilter): Promise<Product[]> {
+  const db = await init()
+  const { query, values } = productQuery(filter)
+  return SqlBridge.select<Product>(db, query, values)
+}
+
+async function getProductByBarcode(barcode: string): Promise<Product | null> {
+  const db = await init()
+  const rows = await SqlBridge.select<Product>(
+    db,
+    'SELECT * FROM products WHERE barcode = ? LIMIT 1',
+    [barcode],
+  )
+  return rows[0] ?? null
+}
+
+async function updateProductStock(productId: number, stock: number): Promise<void> {
+  const db = await init()
+  await SqlBridge.execute(db, 'UPDATE products SET current_stock = ? WHERE id = ?', [
+    stock,
+    productId,
+  ])
+}
+
+async function saveCustomers(customers: readonly CustomerInput[]): Promise<void> {
+  const db = await init()
+  await SqlBridge.batch(db, [
+    { query: 'DELETE FROM customers', values: [] },
+    ...customers.map(customerInsert),
+  ])
+}
+
+async function getCustomers(search = ''): Promise<Customer[]> {
+  const db = await init()
+  const { query, values } = customerQuery(search)
+  return SqlBridge.select<Customer>(db, query, values)
+}
+
+async function savePendingSale(sale: SaleInput): Promise<void> {
+  const db = await init()
+  const { query, values } = saleInsert(sale, now())
+  await SqlBridge.execute(db, query, values)
+}
+
+async function getPendingSales<Item = unknown, Payment = unknown>(): Promise<
+  PendingSale<Item, Payment>[]
+> {
+  const db = await init()
+  const rows = await SqlBridge.select<StoredSale>(
+    db,
+    'SELECT * FROM pending_sales WHERE synced = 0 ORDER BY created_at ASC',
+  )
+  return rows.map((row) => parseSale<Item, Payment>(row))
+}
+
+async function getFailedSales<Item = unknown, Payment = unknown>(): Promise<
+  PendingSale<Item, Payment>[]
+> {
+  const db = await init()
+  const rows = await SqlBridge.select<StoredSale>(
+    db,
+    'SELECT * FROM pending_sales WHERE sync_failed = 1 ORDER BY created_at DESC',
+  )
+  return rows.map((row) => parseSale<Item, Payment>(row))
+}
+
+async function markSaleSynced(saleId: number, invoiceNumber: string | number): Promise<void> {
+  const db = await init()
+  await SqlBridge.execute(
+    db,
+    'UPDATE pending_sales SET synced=1, server_invoice_number=?, sync_failed=0, sync_error=NULL WHERE id=?',
+    [invoiceNumber, saleId],
+  )
+}
+
+async function markSaleFailed(saleId: number, message: string): Promise<void> {
+  const db = await init()
+  await SqlBridge.execute(db, 'UPDATE pending_sales SET sync_failed=1, sync_error=? WHERE id=?', [
+    message,
+    saleId,
+  ])
+}
+
+async function getPendingSaleCount(): Promise<number> {
+  const db = await init()
+  const rows = await SqlBridge.select<{ cnt: number }>(
+    db,
+    'SELECT COUNT(*) as cnt FROM pending_sales WHERE synced=0',
+  )
+  return rows[0]?.cnt ?? 0
+}
+
+async function saveHeldOrder(order: HeldOrderInput): Promise<void> {
+  const db = await init()
+  const { query, values } = heldOrderInsert(order, now())
+  await SqlBridge.execute(db, query, values)
+}
+
+async function getHeldOrders<Item = unknown>(): Promise<HeldOrder<Item>[]> {
+  const db = await init()
+  const rows = await SqlBridge.select<StoredHeldOrder>(
+    db,
+    'SELECT * FROM held_orders ORDER BY created_at DESC',
+  )
+  return rows.map((row) => parseHeldOrder<Item>(row))
+}
+
+async function deleteHeldOrder(orderId: number): Promise<void> {
+  const db = await init()
+  await SqlBridge.execute(db, 'DELETE FROM held_orders WHERE id = ?', [orderId])
+}
+
+async function setMeta(key: string, value: string): Promise<void> {
+  const db = await init()
+  await SqlBridge.execute(db, setMetaQuery, [key, value])
+}
+
+async function getMeta(key: string): Promise<string | null> {
+  const db = await init()
+  const rows = await SqlBridge.select<{ value: string | null }>(
+    db,
+    'SELECT value FROM meta WHERE key=?',
+    [key],
+  )
+  return rows[0]?.value ?? null
+}
+
+export const LocalStore = {
+  init,
+  saveProducts,
+  getProducts,
+  getProductByBarcode,
+  updateProductStock,
+  saveCustomers,
+  getCustomers,
+  savePendingSale,
+  getPendingSales,
+  getFailedSales,
+  markSaleSynced,
+  markSaleFailed,
+  getPendingSaleCount,
+  saveHeldOrder,
+  getHeldOrders,
+  deleteHeldOrder,
+  setMeta,
+  getMeta,
+}

@@ -1,0 +1,127 @@
+// Rows as the store hands them back, and the records it takes. Money is rupees (REAL), flags are
+// 0 or 1, times are ISO-8601 UTC texts. Fields a caller may leave out are optional; the store
+// fills their defaults.
+
+export type Product = {
+  id: number
+  name: string
+  barcode: string | null
+  sku: string | null
+  category_id: number | null
+  category_name: string | null
+  brand_name: string | null
+  sales_price: number
+  mrp: number
+  cost_price: number
+  tax_rate: number
+  tax_type: string
+  tax_id: number | null
+  current_stock: number
+  unit: string
+  image: string | null
+  warehouse_id: number | null
+  updated_at: string | null
+}
+
+// Codes may arrive from the server as numbers; the service then stores the text of a float.
+export type ProductInput = {
+  id: number
+  name: string
+  barcode?: string | number | null
+  sku?: string | number | null
+  category_id?: number | null
+  category_name?: string | null
+  brand_name?: string | null
+  sales_price?: number | null
+  mrp?: number | null
+  cost_price?: number | null
+  tax_rate?: number | null
+  tax_type?: string | null
+  tax_id?: number | null
+  current_stock?: number | null
+  unit?: string | null
+  image?: string | null
+  warehouse_id?: number | null
+}
+
+export type ProductFilter = {
+  category_id?: number | string | null
+  search?: string | null
+}
+
+export type Customer = {
+  id: number
+  name: string
+  phone: string | null
+  email: string | null
+  address: string | null
+  order_count: number
+}
+
+export type CustomerInput = {
+  id: number
+  name: string
+  phone?: string | number | null
+  email?: string | null
+  address?: string | null
+  order_count?: number | null
+}
+
+// A queued sale; `items` and `payments` hold whatever arrays the sale document carried.
+export type PendingSale<Item = unknown, Payment = unknown> = {
+  id: number
+  offline_ref: string
+  server_invoice_number: string | null
+  warehouse_id: number | null
+  customer_id: number | null
+  customer_name: string | null
+  staff_user_id: number | null
+  items: Item[]
+  payments: Payment[]
+  discount: number
+  shipping: number
+  subtotal: number
+  tax_amount: number
+  grand_total: number
+  synced: number
+  sync_failed: number
+  sync_error: string | null
+  created_at: string
+}
+
+export type SaleInput = {
+  offline_ref: string
+  warehouse_id?: number | null
+  customer_id?: number | null
+  customer_name?: string | null
+  staff_user_id?: number | null
+  items: readonly unknown[]
+  payments: readonly unknown[]
+  discount?: number | null
+  shipping?: number | null
+  subtotal?: number | null
+  tax_amount?: number | null
+  grand_total?: number | null
+}
+
+export type HeldOrder<Item = unknown> = {
+  id: number
+  label: string | null
+  customer_id: number | null
+  customer_name: string | null
+  items: Item[]
+  discount: number
+  shipping: number
+  grand_total: number
+  created_at: string
+}
+
+export type HeldOrderInput = {
+  label?: string | null
+  customer_id?: number | null
+  customer_name?: string | null
+  items: readonly unknown[]
+  discount?: number | null
+  shipping?: number | null
+  grand_total?: number | null
+}

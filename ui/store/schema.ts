@@ -1,0 +1,89 @@
+// The till's tables. Applied on every first opening of a run; IF NOT EXISTS keeps existing rows.
+export const schema = `
+CREATE TABLE IF NOT EXISTS products (
+  id INTEGER PRIMARY KEY,
+  name TEXT NOT NULL,
+  barcode TEXT,
+  sku TEXT,
+  category_id INTEGER,
+  category_name TEXT,
+  brand_name TEXT,
+  sales_price REAL DEFAULT 0,
+  mrp REAL DEFAULT 0,
+  cost_price REAL DEFAULT 0,
+  tax_rate REAL DEFAULT 0,
+  tax_type TEXT DEFAULT 'exclusive',
+  tax_id INTEGER,
+  current_stock REAL DEFAULT 0,
+  unit TEXT DEFAULT 'pcs',
+  image TEXT,
+  warehouse_id INTEGER,
+  updated_at TEXT
+);
+
+CREATE TABLE IF NOT EXISTS customers (
+  id INTEGER PRIMARY KEY,
+  name TEXT NOT NULL,
+  phone TEXT,
+  email TEXT,
+  address TEXT,
+  order_count INTEGER DEFAULT 0
+);
+
+CREATE TABLE IF NOT EXISTS pending_sales (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  offline_ref TEXT NOT NULL,
+  server_invoice_number TEXT,
+  warehouse_id INTEGER,
+  customer_id INTEGER,
+  customer_name TEXT,
+  staff_user_id INTEGER,
+  items TEXT NOT NULL,
+  payments TEXT NOT NULL,
+  discount REAL DEFAULT 0,
+  shipping REAL DEFAULT 0,
+  subtotal REAL DEFAULT 0,
+  tax_amount REAL DEFAULT 0,
+  grand_total REAL DEFAULT 0,
+  synced INTEGER DEFAULT 0,
+  sync_failed INTEGER DEFAULT 0,
+  sync_error TEXT,
+  created_at TEXT NOT NULL
+);
+
+CREATE TABLE IF NOT EXISTS held_orders (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  label TEXT,
+  customer_id INTEGER,
+  customer_name TEXT,
+  items TEXT NOT NULL,
+  discount REAL DEFAULT 0,
+  shipping REAL DEFAULT 0,
+  grand_total REAL DEFAULT 0,
+  created_at TEXT NOT NULL
+);
+
+CREATE TABLE IF NOT EXISTS stock_log (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  product_id INTEGER,
+  product_name TEXT,
+  qty_added REAL,
+  supplier TEXT,
+  reason TEXT,
+  synced INTEGER DEFAULT 0,
+  created_at TEXT NOT NULL
+);
+
+CREATE TABLE IF NOT EXISTS meta (
+  key TEXT PRIMARY KEY,
+  value TEXT
+);
+`
+
+// The statements of a script cut at ";", trimmed, empty pieces dropped.
+export function splitStatements(script: string): string[] {
+  return script
+    .split(';')
+    .map((piece) => piece.trim())
+    .filter((piece) => piece !== '')
+}

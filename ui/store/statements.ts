@@ -1,0 +1,145 @@
+import type { SqlStatement } from './SqlBridge'
+import type {
+  CustomerInput,
+  HeldOrderInput,
+  PendingSale,
+  HeldOrder,
+  ProductFilter,
+  ProductInput,
+  SaleInput,
+} from './rows'
+
+// The store's statements built from plain records. Absent fields (missing or null) get their
+// defaults here; empty texts and zeros are real values and pass unchanged.
+
+export const walkInCustomer = 'Walk-in Customer'
+
+export const setMetaQuery = 'INSERT OR REPLACE INTO meta (key, value) VALUES (?,?)'
+
+export function productInsert(product: ProductInput, now: string): SqlStatement {
+  return {
+    query:
+      'INSERT INTO products (id, name, barcode, sku, category_id, category_name, brand_name, ' +
+      'sales_price, mrp, cost_price, tax_rate, tax_type, tax_id, current_stock, unit, image, ' +
+      'warehouse_id, updated_at) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)',
+    values: [
+      product.id,
+      product.name,
+      product.barcode ?? null,
+      product.sku ?? null,
+      product.category_id ?? null,
+      product.category_name ?? null,
+      product.brand_name ?? null,
+      product.sales_price ?? 0,
+      product.mrp ?? 0,
+      product.cost_price ?? 0,
+      product.tax_rate ?? 0,
+      product.tax_type ?? 'exclusive',
+      product.tax_id ?? null,
+      product.current_stock ?? 0,
+      product.unit ?? 'pcs',
+      product.image ?? null,
+      product.warehouse_id ?? null,
+      now,
+    ],
+  }
+}
+
+export function customerInsert(customer: CustomerInput): SqlStatement {
+  return {
+    query: 'INSERT INTO customers (id,name,phone,email,address,order_count) VALUES (?,?,?,?,?,?)',
+    values: [
+      customer.id,
+      customer.name,
+      customer.phone ?? null,
+      customer.email ?? null,
+      customer.address ?? null,
+      customer.order_count ?? 0,
+    ],
+  }
+}
+
+export function productQuery(filter: ProductFilter = {}): SqlStatement {
+  let query = 'SELECT * FROM products WHERE 1=1'
+  const values: unknown[] = []
+  if (filter.category_id) {
+    query += ' AND category_id = ?'
+    values.push(filter.category_id)
+  }
+  if (filter.search) {
+    const pattern = `%${filter.search}%`
+    query += ' AND (name LIKE ? OR barcode LIKE ? OR sku LIKE ?)'
+    values.push(pattern, pattern, pattern)
+  }
+  return { query: query + ' ORDER BY name ASC', values }
+}
+
+export function customerQuery(search: string): SqlStatement {
+  if (!search) return { query: 'SELECT * FROM customers ORDER BY name ASC LIMIT 50', values: [] }
+  const pattern = `%${search}%`
+  return {
+    query: 'SELECT * FROM customers WHERE name LIKE ? OR phone LIKE ? ORDER BY name ASC LIMIT 50',
+    values: [pattern, pattern],
+  }
+}
+
+export function saleInsert(sale: SaleInput, now: string): SqlStatement {
+  return {
+    query:
+      'INSERT INTO pending_sales (offline_ref, warehouse_id, customer_id, customer_name, ' +
+      'staff_user_id, items, payments, discount, shipping, subtotal, tax_amount, grand_total, ' +
+      'created_at) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)',
+    values: [
+      sale.offline_ref,
+      sale.warehouse_id ?? null,
+      sale.customer_id ?? null,
+      sale.customer_name ?? walkInCustomer,
+      sale.staff_user_id ?? null,
+      JSON.stringify(sale.items),
+      JSON.stringify(sale.payments),
+      sale.discount ?? 0,
+      sale.shipping ?? 0,
+      sale.subtotal ?? 0,
+      sale.tax_amount ?? 0,
+      sale.grand_total ?? 0,
+      now,
+    ],
+  }
+}
+
+export function heldOrderInsert(order: HeldOrderInput, now: string): SqlStatement {
+  return {
+    query:
+      'INSERT INTO held_orders (label, customer_id, customer_name, items, discount, shipping, ' +
+      'grand_total, created_at) VALUES (?,?,?,?,?,?,?,?)',
+    values: [
+      order.label ?? null,
+      order.customer_id ?? null,
+      order.customer_name ?? walkInCustomer,
+      JSON.stringify(order.items),
+      order.discount ?? 0,
+      order.shipping ?? 0,
+      order.grand_total ?? 0,
+      now,
+    ],
+  }
+}
+
+export type StoredSale = Omit<PendingSale, 'items' | 'payments'> & {
+  items: string
+  payments: string
+}
+export type StoredHeldOrder = Omit<HeldOrder, 'items'> & { items: string }
+
+// Item lists are kept as JSON text; a text that is not JSON fails the read.
+export function parseSale<Item, Payment>(row: StoredSale): PendingSale<Item, Payment> {
+  return {
+    ...row,
+    items: JSON.parse(row.items) as Item[],
+    payments: JSON.parse(row.payments) as Payment[],
+  }
+}
+
+export function parseHeldOrder<Item>(row: StoredHeldOrder): HeldOrder<Item> {
+  return { ...row, items: JSON.parse(row.items) as Item[] }
+}
