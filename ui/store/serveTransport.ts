@@ -13,14 +13,30 @@ interface ServeAnswer {
 
 const sessionMarker = 'window.__TILLORA_SERVE__ = '
 
+// The JSON object that starts at `start`, found by balancing braces outside of strings, so that
+// whatever code follows it on the same line does not matter.
+function objectTextAt(text: string, start: number): string {
+  let depth = 0
+  let inString = false
+  for (let at = start; at < text.length; at++) {
+    const char = text[at]
+    if (inString) {
+      if (char === '\\') at++
+      else if (char === '"') inString = false
+    } else if (char === '"') inString = true
+    else if (char === '{') depth++
+    else if (char === '}' && --depth === 0) return text.slice(start, at + 1)
+  }
+  throw new Error('serve mode: the bridge session object is cut short')
+}
+
 // The host hands its per-run secret only to pages it serves, so a program that is not a page
 // reads it the same way: from the start page.
 export function readServeSession(startPage: string): ServeSession {
-  const start = startPage.indexOf(sessionMarker)
-  if (start < 0) throw new Error('serve mode: the start page carries no bridge session')
-  const line = startPage.slice(start + sessionMarker.length).split('\n', 1)[0] ?? ''
-  const json = line.slice(0, line.lastIndexOf('}') + 1)
-  const session = JSON.parse(json) as Partial<ServeSession>
+  const marker = startPage.indexOf(sessionMarker)
+  if (marker < 0) throw new Error('serve mode: the start page carries no bridge session')
+  const text = objectTextAt(startPage, marker + sessionMarker.length)
+  const session = JSON.parse(text) as Partial<ServeSession>
   if (typeof session.endpoint !== 'string' || typeof session.secret !== 'string') {
     throw new Error('serve mode: the bridge session lacks its endpoint or secret')
   }
