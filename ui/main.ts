@@ -1,5 +1,4 @@
-import { createApp } from 'vue'
-import App from './frame/App.vue'
 import './frame/theme.css'
+import { startInterface } from './frame/startup'
 
-createApp(App).mount('#tillora-pos')
+void startInterface()

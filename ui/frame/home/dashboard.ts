@@ -1,0 +1,93 @@
+import { computed, ref } from 'vue'
+import type { TillServices } from '../context'
+import { formatDate } from '../dates'
+import type { ToastKind } from '../toast'
+
+/** The dashboard's counts, names and sync actions; the view only draws them. */
+export function useDashboard(
+  services: TillServices,
+  toast: (message: string, kind?: ToastKind) => void,
+) {
+  const { session, sync, store, online, reload } = services
+
+  const userName = ref('User')
+  const warehouseName = ref('Tillora POS')
+  const pendingCount = ref(0)
+  const failedCount = ref(0)
+  const productCount = ref(0)
+  const lastSyncedLong = ref('')
+  const lastSyncedShort = ref('')
+
+  function reportFailure(error: unknown): void {
+    toast(error instanceof Error ? error.message : String(error), 'error')
+  }
+
+  async function refresh(): Promise<void> {
+    pendingCount.value = await store.getPendingSaleCount()
+    failedCount.value = (await store.getFailedSales()).length
+    productCount.value = (await store.getProducts()).length
+    const syncedAt = await store.getMeta('products_synced_at')
+    if (syncedAt) {
+      lastSyncedLong.value = formatDate(syncedAt, 'DD MMM YYYY, HH:mm:ss')
+      lastSyncedShort.value = formatDate(syncedAt, 'hh:mm A')
+    }
+  }
+
+  async function open(): Promise<void> {
+    try {
+      await store.init()
+      userName.value = session.getUserName()
+      warehouseName.value = session.getWarehouseName()
+      await refresh()
+    } catch (error) {
+      reportFailure(error)
+      return
+    }
+    if (!online.isOnline.value) return
+    sync.syncProducts().then(refresh).catch(reportFailure)
+    void sync.syncCustomers()
+    sync.syncPendingSales().then(refresh).catch(reportFailure)
+  }
+
+  async function syncOrders(): Promise<void> {
+    if (!online.isOnline.value) return toast('You are offline.', 'error')
+    try {
+      await sync.syncPendingSales()
+      await refresh()
+      toast('Orders synced!', 'success')
+    } catch (error) {
+      reportFailure(error)
+    }
+  }
+
+  async function syncProducts(): Promise<void> {
+    if (!online.isOnline.value) return toast('You are offline.', 'error')
+    if (!(await sync.syncProducts())) return toast('Failed to sync products.', 'error')
+    toast('Products updated!', 'success')
+    await refresh().catch(reportFailure)
+  }
+
+  async function logOut(): Promise<void> {
+    try {
+      await session.logout()
+    } catch (error) {
+      return reportFailure(error)
+    }
+    reload()
+  }
+
+  return {
+    userName,
+    warehouseName,
+    pendingCount,
+    failedCount,
+    productCount,
+    lastSyncedLong,
+    lastSyncedShort,
+    isOnline: computed(() => online.isOnline.value),
+    open,
+    syncOrders,
+    syncProducts,
+    logOut,
+  }
+}

@@ -1,0 +1,45 @@
+import { createApp } from 'vue'
+import { createRouter, createWebHistory } from 'vue-router'
+import { config, defaultServerAddress } from '../server/config'
+import { http, setJsonHeaders } from '../server/http'
+import { pageRun } from '../server/pageRun'
+import { SessionService, SyncService } from '../server/services'
+import { LocalStore } from '../store/LocalStore'
+import App from './App.vue'
+import { tillServicesKey } from './context'
+import { installRouteGuard } from './guard'
+import { createOnlineState } from './onlineState'
+import { routes } from './routes'
+
+// Taken from the platform when the interface's code loads.
+const online = createOnlineState(navigator.onLine)
+
+/** Brings the interface up in the page element "tillora-pos". */
+export async function startInterface(): Promise<void> {
+  const router = createRouter({ history: createWebHistory('/'), routes })
+  installRouteGuard(router, () => SessionService.isLoggedIn())
+  config.path = defaultServerAddress()
+
+  // The token lives in the host's secret store; it is read once, before the first navigation,
+  // so that the route guard can ask about it without waiting.
+  try {
+    await SessionService.loadStoredToken()
+  } catch (error) {
+    console.error('Stored session unreadable:', error instanceof Error ? error.message : error)
+  }
+  const token = SessionService.getAuthToken()
+  if (token) SessionService.setAuthToken(token)
+  setJsonHeaders(http)
+
+  createApp(App)
+    .provide(tillServicesKey, {
+      session: SessionService,
+      sync: SyncService,
+      store: LocalStore,
+      online,
+      pageRun,
+      reload: () => window.location.reload(),
+    })
+    .use(router)
+    .mount('#tillora-pos')
+}

@@ -1,0 +1,397 @@
+import { describe, expect, it, vi } from 'vitest'
+import type { CustomerInput, PendingSale, ProductInput } from '../store/LocalStore'
+import { setJsonHeaders } from './http'
+import { createSyncService, type SyncStore } from './SyncService'
+import { fakeHttp, type FakeReply, type SeenRequest } from './testing/fakeHttp'
+
+const API = 'http://hq.test/api/v1'
+
+function sale(id: number, created_at: string): PendingSale {
+  return {
+    id,
+    offline_ref: `OFF-20240523-${1000 + id}`,
+    server_invoice_number: null,
+    warehouse_id: null,
+    customer_id: null,
+    customer_name: 'Walk-in Customer',
+    staff_user_id: null,
+    items: [{ product_id: 1, qty: 2 }],
+    payments: [{ method: 'cash', amount: 10 }],
+    discount: 0,
+    shipping: 0,
+    subtotal: 10,
+    tax_amount: 0,
+    grand_total: 10,
+    synced: 0,
+    sync_failed: 0,
+    sync_error: null,
+    created_at,
+  }
+}
+
+/** The queue and catalogue in memory, with every store call written down in order. */
+function memoryStore(sales: PendingSale[] = []) {
+  const calls: string[] = []
+  const store = {
+    calls,
+    sales,
+    products: undefined as readonly ProductInput[] | undefined,
+    customers: undefined as readonly CustomerInput[] | undefined,
+    getPendingSales: vi.fn(async () => {
+      calls.push('read queue')
+      return sales
+        .filter((row) => row.synced === 0)
+        .sort((a, b) => a.created_at.localeCompare(b.created_at))
+    }),
+    markSaleSynced: async (id: number, invoice: string | number) => {
+      calls.push(`synced ${id} ${invoice}`)
+      Object.assign(
+        sales.find((row) => row.id === id)!,
+        {
+          synced: 1,
+          sync_failed: 0,
+          server_invoice_number: invoice,
+        },
+      )
+    },
+    markSaleFailed: async (id: number, message: string) => {
+      calls.push(`failed ${id} ${message}`)
+      Object.assign(
+        sales.find((row) => row.id === id)!,
+        { sync_failed: 1, sync_error: message },
+      )
+    },
+    saveProducts: async (list: readonly ProductInput[]) => {
+      store.products = list
+    },
+    saveCustomers: async (list: readonly CustomerInput[]) => {
+      store.customers = list
+    },
+  } satisfies SyncStore & Record<string, unknown>
+  return store
+}
+
+function setUp(
+  answer: (request: SeenRequest) => FakeReply | Promise<FakeReply>,
+  store: SyncStore = memoryStore(),
+  online = true,
+) {
+  const { client, requests } = fakeHttp(answer)
+  setJsonHeaders(client)
+  const log = { warn: vi.fn(), error: vi.fn() }
+  const platform = { online }
+  const sync = createSyncService({
+    http: client,
+    apiRoot: API,
+    store,
+    platformOnline: () => platform.online,
+    log,
+  })
+  return { sync, requests, log, platform }
+}
+
+function deferred<T>() {
+  let resolve!: (value: T) => void
+  const promise = new Promise<T>((done) => (resolve = done))
+  return { promise, resolve }
+}
+
+describe('syncPendingSales', () => {
+  it('uploads oldest first, each sale recorded before the next is sent, with invoice fallbacks', async () => {
+    const store = memoryStore([
+      sale(4, '2024-05-23T10:00:04.000Z'),
+      sale(1, '2024-05-23T10:00:01.000Z'),
+      sale(3, '2024-05-23T10:00:03.000Z'),
+      sale(2, '2024-05-23T10:00:02.000Z'),
+    ])
+    const replies: Record<number, unknown> = {
+      1: {
+        data: { order: { invoice_number: 'INV-1' }, invoice_number: 'no' },
+        invoice_number: 'no',
+      },
+      2: { data: { invoice_number: 'INV-2' }, invoice_number: 'no' },
+      3: { invoice_number: 'INV-3' },
+      4: { data: { order: null } },
+    }
+    const recordedWhenSent: number[] = []
+    const { sync, requests } = setUp((request) => {
+      recordedWhenSent.push(store.calls.length)
+      return { status: 201, body: replies[(request.body as PendingSale).id] }
+    }, store)
+
+    await sync.syncPendingSales()
+
+    expect(requests.map((r) => [r.method, r.url])).toEqual(
+      Array(4).fill(['POST', `${API}/pos/save`]),
+    )
+    expect(requests[0]!.body).toEqual(sale(1, '2024-05-23T10:00:01.000Z'))
+    expect(store.calls).toEqual([
+      'read queue',
+      'synced 1 INV-1',
+      'synced 2 INV-2',
+      'synced 3 INV-3',
+      'synced 4 OFF-20240523-1004',
+    ])
+    // Sale n goes out only after the n-1 sales before it were recorded (plus the queue read).
+    expect(recordedWhenSent).toEqual([1, 2, 3, 4])
+  })
+
+  it('records why each sale failed and goes on with the next', async () => {
+    const store = memoryStore([1, 2, 3, 4, 5].map((id) => sale(id, `2024-05-23T10:00:0${id}.000Z`)))
+    store.markSaleSynced = async (id) => {
+      store.calls.push(`cannot record ${id}`)
+      throw new Error('database is locked')
+    }
+    const replies: FakeReply[] = [
+      { status: 422, body: { message: 'Stock mismatch' } },
+      { status: 500, body: { error: 'boom' } },
+      'no reply',
+      { status: 200, body: { invoice_number: 'INV-4' } },
+      { status: 422, body: { message: '' } },
+    ]
+    const { sync } = setUp(() => replies.shift()!, store)
+
+    await expect(sync.syncPendingSales()).resolves.toBeUndefined()
+
+    expect(store.calls).toEqual([
+      'read queue',
+      'failed 1 Stock mismatch',
+      'failed 2 Request failed with status code 500',
+      'failed 3 Network Error',
+      'cannot record 4',
+      'failed 4 Unknown error',
+      'failed 5 Request failed with status code 422',
+    ])
+    expect(store.sales.every((row) => row.synced === 0 && row.sync_failed === 1)).toBe(true)
+  })
+
+  it('starts no second run while one is under way, and none offline', async () => {
+    const store = memoryStore([sale(1, '2024-05-23T10:00:01.000Z')])
+    const reply = deferred<FakeReply>()
+    const { sync, requests, platform } = setUp(() => reply.promise, store)
+
+    const first = sync.syncPendingSales()
+    await vi.waitFor(() => expect(requests).toHaveLength(1))
+    await sync.syncPendingSales()
+    expect(store.getPendingSales).toHaveBeenCalledTimes(1)
+
+    reply.resolve({ status: 200, body: {} })
+    await first
+    platform.online = false
+    await sync.syncPendingSales()
+    expect(store.getPendingSales).toHaveBeenCalledTimes(1)
+
+    platform.online = true
+    await sync.syncPendingSales()
+    expect(store.getPendingSales).toHaveBeenCalledTimes(2)
+  })
+
+  it('ends the run with the store error when the queue cannot be read or a failure recorded', async () => {
+    const store = memoryStore([sale(1, '2024-05-23T10:00:01.000Z')])
+    store.getPendingSales.mockRejectedValueOnce(new Error('no such table: pending_sales'))
+    store.markSaleFailed = async () => {
+      throw new Error('disk I/O error')
+    }
+    const { sync } = setUp(() => ({ status: 422, body: { message: 'No' } }), store)
+
+    await expect(sync.syncPendingSales()).rejects.toThrow('no such table: pending_sales')
+    // The busy flag was cleared: the next run reads the queue again.
+    await expect(sync.syncPendingSales()).rejects.toThrow('disk I/O error')
+    expect(store.getPendingSales).toHaveBeenCalledTimes(2)
+  })
+})
+
+describe('syncProducts', () => {
+  it('keys products by position and maps each column from the first field present', async () => {
+    const store = memoryStore()
+    const list = [
+      {
+        id: 17,
+        name: 'Toor Dal',
+        barcode: '890',
+        sku: 'GRO-1',
+        category_id: 2,
+        category_name: 'Grocery',
+        brand_name: 'Desi',
+        unit_price: 162.5,
+        sales_price: 1,
+        mrp: 175,
+        tax_rate: 5,
+        tax_type: 'inclusive',
+        stock_quantity: -3,
+        current_stock: 99,
+        unit_short_name: 'kg',
+        unit: { short_name: 'no' },
+        image_url: 'http://img/1.svg',
+        image: 'no',
+        cost_price: 50,
+        tax_id: 9,
+        warehouse_id: 4,
+        extra: 'dropped',
+      },
+      { id: 4, unit_price: null, sales_price: 20, current_stock: 7, unit: { short_name: 'ltr' } },
+      { id: 9, name: 'Loose', unit_price: 0, mrp: null, unit: 'box', image: 'pic.png' },
+    ]
+    const { sync, requests } = setUp(
+      () => ({ status: 200, body: { data: { products: list } } }),
+      store,
+    )
+
+    await expect(sync.syncProducts()).resolves.toBe(true)
+
+    expect(requests[0]).toMatchObject({
+      method: 'POST',
+      url: `${API}/pos/products`,
+      body: undefined,
+    })
+    expect(store.products).toEqual([
+      {
+        id: 1,
+        name: 'Toor Dal',
+        barcode: '890',
+        sku: 'GRO-1',
+        category_id: 2,
+        category_name: 'Grocery',
+        brand_name: 'Desi',
+        sales_price: 162.5,
+        mrp: 175,
+        cost_price: 0,
+        tax_rate: 5,
+        tax_type: 'inclusive',
+        tax_id: null,
+        current_stock: -3,
+        unit: 'kg',
+        image: 'http://img/1.svg',
+        warehouse_id: null,
+      },
+      {
+        id: 2,
+        name: '',
+        barcode: null,
+        sku: null,
+        category_id: null,
+        category_name: null,
+        brand_name: null,
+        sales_price: 20,
+        mrp: 0,
+        cost_price: 0,
+        tax_rate: 0,
+        tax_type: 'exclusive',
+        tax_id: null,
+        current_stock: 7,
+        unit: 'ltr',
+        image: null,
+        warehouse_id: null,
+      },
+      expect.objectContaining({
+        id: 3,
+        sales_price: 0,
+        mrp: 0,
+        current_stock: 0,
+        unit: 'pcs',
+        image: 'pic.png',
+      }),
+    ])
+  })
+
+  it.each([
+    ['data.products', { data: { products: [{ name: 'A' }] }, products: [{ name: 'B' }] }, ['A']],
+    ['products', { data: {}, products: [{ name: 'B' }] }, ['B']],
+    ['the body itself', [{ name: 'C' }, { name: 'D' }], ['C', 'D']],
+    ['nowhere', { data: { items: [{ name: 'E' }] } }, []],
+  ])('reads the list from %s', async (_case, body, names) => {
+    const store = memoryStore()
+    const { sync, log } = setUp(() => ({ status: 200, body }), store)
+
+    await expect(sync.syncProducts()).resolves.toBe(true)
+
+    expect(store.products?.map((product) => product.name)).toEqual(names)
+    expect(log.warn.mock.calls).toEqual(
+      names.length ? [] : [['syncProducts: received empty product list']],
+    )
+  })
+
+  it('answers false offline without a request or a log line', async () => {
+    const { sync, requests, log } = setUp(() => ({ status: 200, body: [] }), memoryStore(), false)
+    await expect(sync.syncProducts()).resolves.toBe(false)
+    await expect(sync.syncCustomers()).resolves.toBe(false)
+    expect(requests).toEqual([])
+    expect([...log.warn.mock.calls, ...log.error.mock.calls]).toEqual([])
+  })
+
+  it('logs the reply body, the failure description or the store error, and answers false', async () => {
+    const store = memoryStore()
+    const replies: FakeReply[] = [{ status: 503, body: { message: 'Down' } }, 'no reply']
+    const { sync, log } = setUp(() => replies.shift() ?? { status: 200, body: [] }, store)
+    store.saveProducts = async () => {
+      throw new Error('NOT NULL constraint failed: products.name')
+    }
+
+    for (let run = 0; run < 3; run++) await expect(sync.syncProducts()).resolves.toBe(false)
+
+    expect(log.error.mock.calls).toEqual([
+      ['Product sync failed:', { message: 'Down' }],
+      ['Product sync failed:', 'Network Error'],
+      ['Product sync failed:', 'NOT NULL constraint failed: products.name'],
+    ])
+  })
+
+  it('lets an overlapping call share the download under way', async () => {
+    const store = memoryStore()
+    const reply = deferred<FakeReply>()
+    const { sync, requests } = setUp(() => reply.promise, store)
+
+    const first = sync.syncProducts()
+    const second = sync.syncProducts()
+    reply.resolve({ status: 500 })
+
+    await expect(Promise.all([first, second])).resolves.toEqual([false, false])
+    expect(requests).toHaveLength(1)
+    await sync.syncProducts()
+    expect(requests).toHaveLength(2)
+  })
+})
+
+describe('syncCustomers', () => {
+  const customers = [{ id: 7, name: 'Rohan', phone: '98', extra: 'kept' }]
+
+  it.each([
+    ['data.data', { data: { data: customers, total: 1 } }],
+    ['data', { data: customers }],
+    ['the body itself', customers],
+  ])('hands the list at %s to the store unchanged', async (_case, body) => {
+    const store = memoryStore()
+    const { sync, requests } = setUp(() => ({ status: 200, body }), store)
+
+    await expect(sync.syncCustomers()).resolves.toBe(true)
+
+    expect(requests[0]).toMatchObject({
+      method: 'GET',
+      url: `${API}/customers?type=customer&limit=500`,
+    })
+    expect(store.customers).toEqual(customers)
+  })
+
+  it('empties the list when the reply holds none, and answers false on a failure', async () => {
+    const store = memoryStore()
+    const replies: FakeReply[] = [
+      { status: 200, body: { data: { rows: [] } } },
+      { status: 401, body: { message: 'Unauthenticated.' } },
+    ]
+    const { sync, log } = setUp(() => replies.shift()!, store)
+
+    await expect(sync.syncCustomers()).resolves.toBe(true)
+    expect(store.customers).toEqual([])
+    await expect(sync.syncCustomers()).resolves.toBe(false)
+    expect(log.error).toHaveBeenCalledWith('Customer sync failed:', { message: 'Unauthenticated.' })
+  })
+
+  it('lets an overlapping call share the download under way', async () => {
+    const reply = deferred<FakeReply>()
+    const { sync, requests } = setUp(() => reply.promise)
+    const both = Promise.all([sync.syncCustomers(), sync.syncCustomers()])
+    reply.resolve({ status: 200, body: [] })
+    await expect(both).resolves.toEqual([true, true])
+    expect(requests).toHaveLength(1)
+  })
+})

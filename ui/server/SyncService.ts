@@ -1,0 +1,132 @@
+import type { AxiosInstance } from 'axios'
+import { bodyText, serverFailure } from './failure'
+import type { CustomerInput, PendingSale, ProductInput } from '../store/LocalStore'
+import { toLocalProduct } from './productMapping'
+import { present } from './records'
+
+/** The store operations the sync needs. */
+export interface SyncStore {
+  getPendingSales(): Promise<PendingSale[]>
+  markSaleSynced(saleId: number, invoiceNumber: string | number): Promise<void>
+  markSaleFailed(saleId: number, message: string): Promise<void>
+  saveProducts(products: readonly ProductInput[]): Promise<void>
+  saveCustomers(customers: readonly CustomerInput[]): Promise<void>
+}
+
+export interface SyncEnvironment {
+  http: AxiosInstance
+  /** Base address + "/api/v1", fixed when the service is made. */
+  apiRoot: string
+  store: SyncStore
+  /** The platform's connectivity flag, read at every call. */
+  platformOnline: () => boolean
+  log: Pick<Console, 'warn' | 'error'>
+}
+
+export interface SyncService {
+  syncPendingSales(): Promise<void>
+  syncProducts(): Promise<boolean>
+  syncCustomers(): Promise<boolean>
+}
+
+/** The first list found at one of the paths of a reply body, else an empty list. */
+function listAt(body: unknown, paths: string[][]): unknown[] {
+  for (const path of paths) {
+    const value = path.reduce<unknown>((at, field) => present(at, field), body)
+    if (value !== undefined) return Array.isArray(value) ? value : []
+  }
+  return Array.isArray(body) ? body : []
+}
+
+function invoiceNumberOf(body: unknown, sale: PendingSale): string | number {
+  const data = present(body, 'data')
+  const number =
+    present(present(data, 'order'), 'invoice_number') ??
+    present(data, 'invoice_number') ??
+    present(body, 'invoice_number') ??
+    sale.offline_ref
+  return typeof number === 'number' ? number : String(number)
+}
+
+/** Why an upload failed: the server's message, else the client's description, else "Unknown error". */
+function uploadFailureMessage(error: unknown): string {
+  const failure = serverFailure(error)
+  return bodyText(failure?.body, 'message') ?? failure?.description ?? 'Unknown error'
+}
+
+/** The reply body when the server replied, else the failure's description, for the log. */
+function logDetail(error: unknown): unknown {
+  const failure = serverFailure(error)
+  if (failure) return failure.replied ? failure.body : failure.description
+  return error instanceof Error ? error.message : error
+}
+
+/** Lets a second call made while one is under way share the first call's answer. */
+function coalesced(run: () => Promise<boolean>): () => Promise<boolean> {
+  let current: Promise<boolean> | null = null
+  return () => {
+    current ??= run().finally(() => {
+      current = null
+    })
+    return current
+  }
+}
+
+export function createSyncService(env: SyncEnvironment): SyncService {
+  const { http, apiRoot, store, platformOnline, log } = env
+  let uploading = false
+
+  async function uploadOne(sale: PendingSale): Promise<void> {
+    try {
+      const reply = await http.post<unknown>(`${apiRoot}/pos/save`, sale)
+      await store.markSaleSynced(sale.id, invoiceNumberOf(reply.data, sale))
+    } catch (error) {
+      await store.markSaleFailed(sale.id, uploadFailureMessage(error))
+    }
+  }
+
+  async function downloadProducts(): Promise<boolean> {
+    try {
+      const reply = await http.post<unknown>(`${apiRoot}/pos/products`)
+      const list = listAt(reply.data, [['data', 'products'], ['products']])
+      const products = list.map(toLocalProduct)
+      if (products.length === 0) log.warn('syncProducts: received empty product list')
+      await store.saveProducts(products)
+      return true
+    } catch (error) {
+      log.error('Product sync failed:', logDetail(error))
+      return false
+    }
+  }
+
+  async function downloadCustomers(): Promise<boolean> {
+    try {
+      const reply = await http.get<unknown>(`${apiRoot}/customers?type=customer&limit=500`)
+      const customers = listAt(reply.data, [['data', 'data'], ['data']]) as CustomerInput[]
+      await store.saveCustomers(customers)
+      return true
+    } catch (error) {
+      log.error('Customer sync failed:', logDetail(error))
+      return false
+    }
+  }
+
+  const productRun = coalesced(downloadProducts)
+  const customerRun = coalesced(downloadCustomers)
+
+  return {
+    async syncPendingSales() {
+      if (uploading || !platformOnline()) return
+      uploading = true
+      try {
+        // Strictly one after another: the next sale goes only once the previous one is recorded.
+        for (const sale of await store.getPendingSales()) await uploadOne(sale)
+      } finally {
+        uploading = false
+      }
+    },
+
+    syncProducts: () => (platformOnline() ? productRun() : Promise.resolve(false)),
+    syncCustomers: () => (platformOnline() ? customerRun() : Promise.resolve(false)),
+  }
+}
