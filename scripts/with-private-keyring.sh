@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Runs a command under a private session bus with an unlocked, empty GNOME keyring in a throwaway
+# home, so tests use a real Secret Service without touching the user's own. When the bus or the
+# keyring cannot be started the command still runs, with TILLORA_NO_KEYRING saying why.
+set -uo pipefail
+
+if ! command -v dbus-run-session >/dev/null || ! command -v gnome-keyring-daemon >/dev/null; then
+  TILLORA_NO_KEYRING="dbus-run-session or gnome-keyring-daemon is not installed" "$@"
+  exit
+fi
+
+if ! dbus-run-session -- true 2>/dev/null; then
+  TILLORA_NO_KEYRING="a private session bus cannot start (dbus-run-session failed)" "$@"
+  exit
+fi
+
+home=$(mktemp -d)
+trap 'rm -rf "$home"' EXIT
+mkdir -m 700 "$home/run"
+export HOME=$home XDG_RUNTIME_DIR=$home/run XDG_DATA_HOME=$home/data XDG_CONFIG_HOME=$home/config \
+  XDG_CACHE_HOME=$home/cache
+
+# The keyring reads the login password from standard input: an empty line creates and unlocks
+# an empty-password login keyring, which becomes the default collection.
+# shellcheck disable=SC2016
+dbus-run-session -- bash -c '
+  if ! printf "\n" | gnome-keyring-daemon --unlock --components=secrets >/dev/null; then
+    export TILLORA_NO_KEYRING="gnome-keyring-daemon did not start"
+  fi
+  exec "$@"' bash "$@"
