@@ -2,4 +2,5 @@
 # Runs the benchmarks and rewrites bench/RESULTS.md. Never part of `make test`.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-echo "no benchmarks yet"
+build_dir=${1:-build}
+node bench/store/run.mjs "$build_dir"

@@ -1,0 +1,33 @@
+import { LocalStore } from '../../ui/store/LocalStore'
+import { catalogue } from './catalogue'
+
+// Runs inside a page served by `tillora-pos --serve`: the store's own code, through the page's
+// command bridge, into the host's SQLite. Times are taken in the page, around the store calls.
+
+export interface Timings {
+  replace_ms: number[]
+  search_ms: Record<string, number[]>
+  search_rows: Record<string, number>
+}
+
+export async function run(count: number, repeats: number, searches: string[]): Promise<Timings> {
+  await LocalStore.init()
+  const products = catalogue(count)
+  const timings: Timings = { replace_ms: [], search_ms: {}, search_rows: {} }
+  for (let i = 0; i < repeats; i++) {
+    const start = performance.now()
+    await LocalStore.saveProducts(products)
+    timings.replace_ms.push(performance.now() - start)
+  }
+  for (const search of searches) {
+    const times: number[] = []
+    for (let i = 0; i < repeats; i++) {
+      const start = performance.now()
+      const rows = await LocalStore.getProducts({ search })
+      times.push(performance.now() - start)
+      timings.search_rows[search] = rows.length
+    }
+    timings.search_ms[search] = times
+  }
+  return timings
+}
