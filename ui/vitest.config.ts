@@ -11,6 +11,7 @@ const hostTests = '**/*.host.test.ts'
 
 export default defineConfig({
   root: fileURLToPath(new URL('.', import.meta.url)),
+  cacheDir: fileURLToPath(new URL('../node_modules/.vite', import.meta.url)),
   plugins: [vue()],
   test: {
     projects: [
