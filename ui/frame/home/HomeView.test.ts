@@ -1,0 +1,170 @@
+// @vitest-environment happy-dom
+import { flushPromises, type VueWrapper } from '@vue/test-utils'
+import { afterEach, describe, expect, it, vi } from 'vitest'
+import { formatDate } from '../dates'
+import { mountTill } from '../testing/mountTill'
+import { memoryStore, tillServices, type StoreContents } from '../testing/tillServices'
+
+let wrapper: VueWrapper | undefined
+afterEach(() => {
+  wrapper?.unmount()
+  vi.useRealTimers()
+})
+
+const signedIn = {
+  token: 'T',
+  settings: {
+    auth_user: JSON.stringify({ name: 'priya', warehouse: { name: 'Main Store' } }),
+  },
+}
+
+async function openHome(contents: Partial<StoreContents> = {}, online = true) {
+  const store = memoryStore(contents)
+  const till = tillServices({ ...signedIn, online, store })
+  const mounted = await mountTill('/', till.services)
+  wrapper = mounted.wrapper
+  return { ...till, ...mounted, store, wrapper: mounted.wrapper }
+}
+
+function card(view: VueWrapper, title: string) {
+  const found = view.findAll('button.card').find((c) => c.get('.title').text() === title)
+  if (!found) throw new Error(`no card "${title}"`)
+  return found
+}
+
+const badge = (view: VueWrapper, title: string) => card(view, title).find('.badge')
+const toast = (view: VueWrapper) => view.find('.toast')
+
+describe('HomeView', () => {
+  it('shows the counts, badges and alert look read from the store', async () => {
+    const syncedAt = '2024-05-23T14:05:09.123Z'
+    const { wrapper } = await openHome(
+      {
+        pendingCount: 3,
+        failedSales: [{ id: 1 }, { id: 2 }],
+        products: [{ id: 1 }, { id: 2 }, { id: 3 }, { id: 4 }, { id: 5 }],
+        productsSyncedAt: syncedAt,
+      },
+      false,
+    )
+
+    expect(card(wrapper, 'Sync Orders').get('.line').text()).toBe('3 orders pending sync')
+    expect([badge(wrapper, 'Sync Orders').text(), badge(wrapper, 'Sync Orders').classes()]).toEqual(
+      ['3', ['badge', 'red']],
+    )
+    expect(card(wrapper, 'Sync Product').get('.line').text()).toBe('5 products available')
+    expect(badge(wrapper, 'Sync Product').classes()).toContain('green')
+    expect(badge(wrapper, 'Failed Orders').text()).toBe('2')
+    expect(card(wrapper, 'Failed Orders').classes()).toContain('alert')
+    expect(wrapper.get('.status-bar').text()).toContain(
+      `Last synced: ${formatDate(syncedAt, 'DD MMM YYYY, HH:mm:ss')}`,
+    )
+    expect(wrapper.get('.pill').text()).toBe('Offline')
+    expect(wrapper.get('.pill').classes()).toContain('offline')
+    expect(wrapper.get('.warehouse').text()).toBe('Main Store')
+    expect(wrapper.get('.avatar').text()).toBe('P')
+    expect(wrapper.get('h1').text()).toBe('Welcome back, priya')
+  })
+
+  it('shows no badge, no alert and no last-synced time on a fresh till', async () => {
+    const { wrapper } = await openHome()
+    expect(wrapper.findAll('.badge')).toEqual([])
+    expect(card(wrapper, 'Failed Orders').classes()).not.toContain('alert')
+    expect(card(wrapper, 'Sync Product').get('.line').text()).toBe('Pull latest product data')
+    expect(wrapper.get('.pill').text()).toBe('Synced')
+    expect(wrapper.get('.status-bar').text()).not.toContain('Last synced')
+  })
+
+  it('starts the three syncs when it opens online and refreshes after products and upload', async () => {
+    const { services, store } = await openHome()
+    expect(services.sync.syncProducts).toHaveBeenCalledTimes(1)
+    expect(services.sync.syncCustomers).toHaveBeenCalledTimes(1)
+    expect(services.sync.syncPendingSales).toHaveBeenCalledTimes(1)
+    expect(store.getPendingSaleCount).toHaveBeenCalledTimes(3)
+  })
+
+  it('starts no sync when it opens offline, and the sync cards say so', async () => {
+    const { wrapper, services } = await openHome({}, false)
+    for (const title of ['Sync Orders', 'Sync Product']) {
+      await card(wrapper, title).trigger('click')
+      expect(toast(wrapper).text()).toBe('You are offline.')
+      expect(toast(wrapper).classes()).toContain('error')
+    }
+    expect(
+      Object.values(services.sync).every((operation) => operation.mock.calls.length === 0),
+    ).toBe(true)
+  })
+
+  it('runs Sync Orders, refreshes the counts and reports "Orders synced!"', async () => {
+    const { wrapper, services, store } = await openHome({ pendingCount: 2 })
+    services.sync.syncPendingSales.mockImplementation(async () => {
+      store.state.pendingCount = 0
+      store.state.failedSales = [{ id: 9 }]
+    })
+
+    await card(wrapper, 'Sync Orders').trigger('click')
+    await flushPromises()
+
+    expect(services.sync.syncPendingSales).toHaveBeenCalledTimes(2)
+    expect(card(wrapper, 'Sync Orders').get('.line').text()).toBe('0 orders pending sync')
+    expect(badge(wrapper, 'Failed Orders').text()).toBe('1')
+    expect(toast(wrapper).text()).toBe('Orders synced!')
+    expect(toast(wrapper).classes()).toContain('success')
+  })
+
+  it.each([
+    [true, 'Products updated!', 'success', '1 products available'],
+    [false, 'Failed to sync products.', 'error', 'Pull latest product data'],
+  ])('reports a product sync answering %s', async (answer, message, kind, line) => {
+    const { wrapper, services, store } = await openHome()
+    services.sync.syncProducts.mockImplementation(async () => {
+      store.state.products = [{ id: 1 }]
+      return answer
+    })
+
+    await card(wrapper, 'Sync Product').trigger('click')
+    await flushPromises()
+
+    expect(toast(wrapper).text()).toBe(message)
+    expect(toast(wrapper).classes()).toContain(kind)
+    expect(card(wrapper, 'Sync Product').get('.line').text()).toBe(line)
+  })
+
+  it('clears its toast three seconds after showing it', async () => {
+    const { wrapper } = await openHome({}, false)
+    vi.useFakeTimers()
+    await card(wrapper, 'Sync Orders').trigger('click')
+    expect(toast(wrapper).exists()).toBe(true)
+    vi.advanceTimersByTime(3000)
+    await flushPromises()
+    expect(toast(wrapper).exists()).toBe(false)
+  })
+
+  it.each([
+    ['Point of Sale', '/pos'],
+    ['Dashboard', '/day-report'],
+    ['Day Report', '/day-report'],
+    ['Payment In', '/payment-in'],
+    ['Stock Details', '/stock'],
+    ['Payment Out', '/payment-out'],
+    ['B2B Invoice', '/b2b-invoice'],
+    ['Sales', '/sales'],
+    ['Failed Orders', '/failed-orders'],
+    ['Warehouse', '/warehouse'],
+  ])('leads from "%s" to %s', async (title, path) => {
+    const { wrapper, router } = await openHome()
+    await card(wrapper, title).trigger('click')
+    await flushPromises()
+    expect(router.currentRoute.value.path).toBe(path)
+  })
+
+  it('signs out and reloads the interface', async () => {
+    const { wrapper, services, secrets, settings } = await openHome()
+    await wrapper.get('button.log-out').trigger('click')
+    await flushPromises()
+    expect(services.session.isLoggedIn()).toBe(false)
+    expect(secrets.values.has('auth_token')).toBe(false)
+    expect(settings.values.has('auth_user')).toBe(false)
+    expect(services.reload).toHaveBeenCalledTimes(1)
+  })
+})

@@ -1,0 +1,20 @@
+import { flushPromises, mount } from '@vue/test-utils'
+import { createMemoryHistory, createRouter } from 'vue-router'
+import App from '../App.vue'
+import { tillServicesKey, type TillServices } from '../context'
+import { installRouteGuard } from '../guard'
+import { routes } from '../routes'
+
+/** The whole interface as start-up builds it, opened on a path, with the given services. */
+export async function mountTill(path: string, services: TillServices) {
+  const router = createRouter({ history: createMemoryHistory(), routes })
+  installRouteGuard(router, () => services.session.isLoggedIn())
+  await services.session.loadStoredToken()
+  await router.push(path)
+  const wrapper = mount(App, {
+    attachTo: document.body,
+    global: { plugins: [router], provide: { [tillServicesKey as symbol]: services } },
+  })
+  await flushPromises()
+  return { wrapper, router }
+}
