@@ -1,0 +1,71 @@
+// @vitest-environment happy-dom
+import type { InternalAxiosRequestConfig } from 'axios'
+import { afterEach, describe, expect, it, vi } from 'vitest'
+
+/** A host page around the interface: secrets in a map, an empty database, hq faked in axios. */
+async function startIn(path: string, secrets: Record<string, string>) {
+  vi.resetModules()
+  document.body.innerHTML = '<div id="tillora-pos"></div>'
+  history.replaceState(null, '', path)
+  window.__TILLORA__ = {
+    serverUrl: 'http://hq.test',
+    invoke: async (command: string, args: Record<string, unknown>) => {
+      if (command === 'secrets.get') return secrets[args['key'] as string] ?? null
+      if (command === 'sql.load') return 'sqlite:tillora-pos.db'
+      if (command === 'sql.select') return /COUNT/.test(args['query'] as string) ? [{ cnt: 0 }] : []
+      if (command === 'sql.execute') return [0, 0]
+      if (command === 'sql.batch') return null
+      throw new Error(`Command ${command} not allowed by ACL`)
+    },
+  }
+  const sent: { url: string; authorization: unknown; accept: unknown }[] = []
+  const { http } = await import('../server/http')
+  http.defaults.adapter = async (config: InternalAxiosRequestConfig) => {
+    sent.push({
+      url: config.url ?? '',
+      authorization: config.headers.get('Authorization'),
+      accept: config.headers.get('Accept'),
+    })
+    return { data: [], status: 200, statusText: 'OK', headers: {}, config }
+  }
+  const { startInterface } = await import('./startup')
+  await startInterface()
+  return sent
+}
+
+const patiently = { timeout: 10_000 }
+
+afterEach(() => {
+  delete window.__TILLORA__
+})
+
+// The first import compiles every screen, which takes a while on a busy machine.
+describe('start-up', { timeout: 60_000 }, () => {
+  it('opens the dashboard from a stored token, with the header set for its first requests', async () => {
+    const sent = await startIn('/', { auth_token: 'T1' })
+
+    await vi.waitFor(
+      () => expect(document.body.textContent).toContain('Welcome back, User'),
+      patiently,
+    )
+    await vi.waitFor(
+      () =>
+        expect(sent.map((request) => request.url).sort()).toEqual([
+          'http://hq.test/api/v1/customers?type=customer&limit=500',
+          'http://hq.test/api/v1/pos/products',
+        ]),
+      patiently,
+    )
+    for (const request of sent) {
+      expect(request).toMatchObject({ authorization: 'Bearer T1', accept: 'application/json' })
+    }
+  })
+
+  it('sends a signed-out start to the login screen', async () => {
+    const sent = await startIn('/warehouse', {})
+
+    await vi.waitFor(() => expect(location.pathname).toBe('/login'), patiently)
+    expect(document.body.textContent).toContain('Sign in to your POS account')
+    expect(sent).toEqual([])
+  })
+})
