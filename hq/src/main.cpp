@@ -1,0 +1,79 @@
+// tillora-hq: the reference back-office server. Parses the flags, starts the server, prints the
+// ready line and runs until SIGINT or SIGTERM.
+#include <CLI/CLI.hpp>
+#include <csignal>
+#include <cstdlib>
+#include <iostream>
+
+#include "server/hq_server.hpp"
+
+namespace {
+
+std::string env_or(const char* name, const std::string& fallback) {
+  const char* value = std::getenv(name);
+  return value != nullptr && *value != '\0' ? value : fallback;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  hq::ServerConfig config;
+  const std::string default_password = config.demo_password;
+  config.demo_email = env_or("TILLORA_HQ_DEMO_EMAIL", config.demo_email);
+  config.demo_password = env_or("TILLORA_HQ_DEMO_PASSWORD", config.demo_password);
+
+  CLI::App app{"tillora-hq: the reference back-office server for the Tillora POS till"};
+  std::string seed = "demo";
+  std::string data_file;
+  int products = 0;
+  app.add_option("--port", config.port, "Port on 127.0.0.1; 0 picks a free one")
+      ->check(CLI::Range(0, 65535));
+  app.add_option("--data", data_file, "SQLite database file (default: a temporary one)");
+  app.add_option("--seed", seed, "Demo data for an empty store")
+      ->check(CLI::IsMember({"demo", "none"}));
+  app.add_option("--products", products, "Replace the catalogue with N synthetic products")
+      ->check(CLI::Range(1, 1000000));
+  app.add_option("--allow-origin", config.allowed_origins,
+                 "Another origin granted CORS besides tillora://localhost (repeatable)");
+  app.add_flag("--test-controls", config.test_controls, "Turn on the /__test__/ control API");
+  app.add_option("--demo-email", config.demo_email, "The demo cashier's e-mail");
+  app.add_option("--demo-password", config.demo_password, "The demo cashier's password");
+  CLI11_PARSE(app, argc, argv);
+
+  config.seed_demo = seed == "demo";
+  if (!data_file.empty()) {
+    config.data_file = data_file;
+  }
+  if (products > 0) {
+    config.synthetic_products = products;
+  }
+
+  // Every thread started from here on inherits the mask, so only sigwait() below sees them.
+  sigset_t stop_signals;
+  sigemptyset(&stop_signals);
+  sigaddset(&stop_signals, SIGINT);
+  sigaddset(&stop_signals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
+  std::signal(SIGPIPE, SIG_IGN);
+
+  try {
+    hq::HqServer server(config);
+    bool failed = false;
+    server.start([&failed] {
+      failed = true;
+      kill(getpid(), SIGTERM);
+    });
+    std::cout << "demo cashier: " << config.demo_email;
+    if (config.demo_password == default_password) {
+      std::cout << " / " << default_password;
+    }
+    std::cout << "\ntillora-hq listening on http://127.0.0.1:" << server.port() << std::endl;
+    int signal_number = 0;
+    sigwait(&stop_signals, &signal_number);
+    server.stop();
+    return failed ? EXIT_FAILURE : EXIT_SUCCESS;
+  } catch (const std::exception& error) {
+    std::cerr << "tillora-hq: " << error.what() << '\n';
+    return EXIT_FAILURE;
+  }
+}

@@ -1,0 +1,66 @@
+#include "http/connection_drop.hpp"
+#include "http/http_error.hpp"
+#include "http/json_io.hpp"
+#include "routes/services.hpp"
+#include "sales/sale_check.hpp"
+
+namespace hq {
+namespace {
+
+// Shown in the request log for a save whose caller got no answer.
+constexpr int kNoAnswer = 444;
+
+NewOrder order_from(const nlohmann::json& body, std::int64_t user_id) {
+  NewOrder order;
+  order.offline_ref = body.at("offline_ref").get<std::string>();
+  if (const auto id = body.find("customer_id"); id != body.end() && !id->is_null()) {
+    order.customer_id = id->is_number_integer() ? id->get<std::int64_t>()
+                                                : static_cast<std::int64_t>(id->get<double>());
+  }
+  if (const auto name = body.find("customer_name"); name != body.end() && !name->is_null()) {
+    order.customer_name = name->get<std::string>();
+  }
+  order.grand_total = body.at("grand_total").get<double>();
+  order.user_id = user_id;
+  return order;
+}
+
+}  // namespace
+
+void add_sales_routes(httplib::Server& server, Services& services) {
+  server.Post("/api/v1/pos/save", [&services](const httplib::Request& req, httplib::Response& res) {
+    const std::int64_t user_id = session_user(services, req);
+
+    const SaveFault fault = services.faults.take_before_save();
+    if (fault.kind == SaveFault::Kind::drop) {
+      drop_connection(req);
+      res.status = kNoAnswer;
+      return;
+    }
+    if (fault.kind == SaveFault::Kind::refuse) {
+      send_message(res, fault.status, fault.message);
+      return;
+    }
+
+    const nlohmann::json body = object_body(req);
+    if (const auto problem = sale_problem(body)) {
+      throw HttpError(422, *problem);
+    }
+    NewOrder order = order_from(body, user_id);
+    order.body = req.body;
+    const SavedOrder saved = services.orders.save(order);
+
+    if (services.faults.take_drop_answer()) {
+      drop_connection(req);
+      res.status = kNoAnswer;
+      return;
+    }
+    send_json(
+        res, 200,
+        {{"data",
+          {{"order",
+            {{"invoice_number", saved.invoice_number}, {"offline_ref", order.offline_ref}}}}}});
+  });
+}
+
+}  // namespace hq

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <httplib.h>
+
+#include <cstdint>
+
+#include "auth/login_throttle.hpp"
+#include "faults/fault_switches.hpp"
+#include "store/accounts.hpp"
+#include "store/order_book.hpp"
+#include "store/shop.hpp"
+
+namespace hq {
+
+// What the routes work with; owned by the server, shared by every request thread.
+struct Services {
+  Accounts& accounts;
+  Shop& shop;
+  OrderBook& orders;
+  LoginThrottle& throttle;
+  FaultSwitches& faults;
+  int port;
+};
+
+// The signed-in user of the request, or HttpError 401 "Unauthenticated.".
+std::int64_t session_user(Services& services, const httplib::Request& req);
+
+void add_auth_routes(httplib::Server& server, Services& services);
+void add_sales_routes(httplib::Server& server, Services& services);
+void add_product_routes(httplib::Server& server, Services& services);
+void add_customer_routes(httplib::Server& server, Services& services);
+void add_image_routes(httplib::Server& server, Services& services);
+void add_test_control_routes(httplib::Server& server, Services& services);
+
+}  // namespace hq

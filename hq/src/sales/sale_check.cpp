@@ -1,0 +1,101 @@
+#include "sales/sale_check.hpp"
+
+#include <cmath>
+#include <nlohmann/json.hpp>
+#include <string_view>
+
+namespace hq {
+namespace {
+
+constexpr std::size_t kMaxReferenceLength = 64;
+// Beyond this a double no longer holds every whole number, so it cannot be a key.
+constexpr double kLargestExactWhole = 9007199254740992.0;
+
+bool absent(const nlohmann::json& body, std::string_view field) {
+  const auto found = body.find(field);
+  return found == body.end() || found->is_null();
+}
+
+bool is_number(const nlohmann::json& value) {
+  return value.is_number() && std::isfinite(value.get<double>());
+}
+
+bool is_whole_number(const nlohmann::json& value) {
+  if (value.is_number_integer()) {
+    return true;
+  }
+  if (!is_number(value)) {
+    return false;
+  }
+  const double number = value.get<double>();
+  return number == std::trunc(number) && std::fabs(number) <= kLargestExactWhole;
+}
+
+std::optional<std::string> item_problem(const nlohmann::json& item, std::size_t position) {
+  const std::string label = "Item " + std::to_string(position);
+  if (!item.is_object()) {
+    return label + " must be an object.";
+  }
+  for (const char* field : {"qty", "unit_price", "subtotal"}) {
+    if (!absent(item, field) && !is_number(item.at(field))) {
+      return label + ": " + field + " must be a number.";
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> sale_problem(const nlohmann::json& body) {
+  if (!body.is_object()) {
+    return "The request body must be a JSON object.";
+  }
+  if (absent(body, "offline_ref") ||
+      (body.at("offline_ref").is_string() &&
+       body.at("offline_ref").get_ref<const std::string&>().empty())) {
+    return "The offline_ref field is required.";
+  }
+  const auto& reference = body.at("offline_ref");
+  if (!reference.is_string() ||
+      reference.get_ref<const std::string&>().size() > kMaxReferenceLength) {
+    return "The offline_ref field must be a text of at most 64 characters.";
+  }
+  if (absent(body, "items") || !body.at("items").is_array()) {
+    return "The items field must be a list.";
+  }
+  const auto& items = body.at("items");
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (auto problem = item_problem(items[i], i + 1)) {
+      return problem;
+    }
+  }
+  if (!absent(body, "payments")) {
+    const auto& payments = body.at("payments");
+    if (!payments.is_array()) {
+      return "The payments field must be a list.";
+    }
+    for (std::size_t i = 0; i < payments.size(); ++i) {
+      const auto& payment = payments[i];
+      if (!payment.is_object() || absent(payment, "amount") || !is_number(payment.at("amount"))) {
+        return "Payment " + std::to_string(i + 1) + " must have a numeric amount.";
+      }
+    }
+  }
+  if (absent(body, "grand_total") || !is_number(body.at("grand_total"))) {
+    return "The grand_total field must be a number.";
+  }
+  for (const char* field : {"subtotal", "discount", "shipping", "tax_amount"}) {
+    if (!absent(body, field) && !is_number(body.at(field))) {
+      return std::string("The ") + field + " field must be a number.";
+    }
+  }
+  if (!absent(body, "customer_id") && !is_whole_number(body.at("customer_id"))) {
+    return "The customer_id field must be a whole number or null.";
+  }
+  if (!absent(body, "customer_name") && !body.at("customer_name").is_string()) {
+    return "The customer_name field must be a text.";
+  }
+  return std::nullopt;
+}
+
+}  // namespace hq

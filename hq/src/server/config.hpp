@@ -1,0 +1,20 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace hq {
+
+struct ServerConfig {
+  int port = 8787;                       // 0: any free port
+  std::optional<std::string> data_file;  // none: a temporary file removed at stop
+  bool seed_demo = true;
+  std::optional<int> synthetic_products;
+  std::vector<std::string> allowed_origins;
+  bool test_controls = false;
+  std::string demo_email = "cashier@tillora.test";
+  std::string demo_password = "tillora-demo";
+};
+
+}  // namespace hq

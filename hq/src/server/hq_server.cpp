@@ -1,0 +1,144 @@
+#include "server/hq_server.hpp"
+
+#include <chrono>
+#include <stdexcept>
+
+#include "auth/secrets.hpp"
+#include "http/http_error.hpp"
+#include "http/json_io.hpp"
+#include "http/request_log.hpp"
+#include "seed/seed_data.hpp"
+#include "store/schema.hpp"
+
+namespace hq {
+namespace {
+
+constexpr const char* kHost = "127.0.0.1";
+constexpr const char* kCashierName = "Priya Sharma";
+constexpr const char* kWarehouseName = "Main Store";
+constexpr int kFailuresBeforeLockout = 5;
+constexpr std::chrono::seconds kLockout{30};
+// Browsers keep idle connections open; enough workers that they do not starve the rest.
+constexpr std::size_t kWorkers = 16;
+constexpr std::size_t kMaxBody = 8 * 1024 * 1024;
+
+void fill(const ServerConfig& config, Database& db, Accounts& accounts, Shop& shop) {
+  apply_schema(db);
+  accounts.put_user(kCashierName, config.demo_email, hash_password(config.demo_password),
+                    kWarehouseName);
+  if (config.synthetic_products) {
+    shop.load_catalogue(synthetic_catalogue(*config.synthetic_products));
+  } else if (config.seed_demo && !shop.has_products()) {
+    shop.load_catalogue(demo_catalogue());
+  }
+  if (config.seed_demo && !shop.has_customers()) {
+    shop.load_customers(demo_customers());
+  }
+}
+
+}  // namespace
+
+HqServer::HqServer(ServerConfig config)
+    : config_(std::move(config)),
+      data_file_(config_.data_file),
+      db_(data_file_.path()),
+      accounts_(db_),
+      shop_(db_),
+      orders_(db_),
+      throttle_(kFailuresBeforeLockout, kLockout),
+      cors_(config_.allowed_origins),
+      services_{accounts_, shop_, orders_, throttle_, faults_, config_.port} {
+  init_crypto();
+  fill(config_, db_, accounts_, shop_);
+  add_routes();
+}
+
+HqServer::~HqServer() { stop(); }
+
+void HqServer::add_routes() {
+  http_.new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
+  http_.set_payload_max_length(kMaxBody);
+  http_.set_logger(log_request);
+
+  http_.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+    if (req.method == "OPTIONS") {
+      cors_.answer_preflight(req, res);
+      return httplib::Server::HandlerResponse::Handled;
+    }
+    cors_.apply(req, res);
+    if (!req.path.starts_with("/api/v1/")) {
+      return httplib::Server::HandlerResponse::Unhandled;
+    }
+    if (const auto latency = faults_.latency(); latency.count() > 0) {
+      std::this_thread::sleep_for(latency);
+    }
+    if (req.path != "/api/v1/auth/login") {
+      session_user(services_, req);
+    }
+    return httplib::Server::HandlerResponse::Unhandled;
+  });
+
+  http_.set_exception_handler(
+      [](const httplib::Request& req, httplib::Response& res, const std::exception_ptr& error) {
+        try {
+          std::rethrow_exception(error);
+        } catch (const HttpError& refusal) {
+          send_message(res, refusal.status(), refusal.what());
+        } catch (const std::exception& failure) {
+          log_line("failed: " + req.method + " " + req.path + ": " + failure.what());
+          send_message(res, 500, "Server error");
+        }
+      });
+
+  http_.set_error_handler(
+      httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
+        if (!res.body.empty()) {
+          return httplib::Server::HandlerResponse::Unhandled;
+        }
+        send_message(res, res.status, res.status == 404 ? "Not found." : "Request failed.");
+        return httplib::Server::HandlerResponse::Handled;
+      }));
+
+  add_auth_routes(http_, services_);
+  add_sales_routes(http_, services_);
+  add_product_routes(http_, services_);
+  add_customer_routes(http_, services_);
+  add_image_routes(http_, services_);
+  if (config_.test_controls) {
+    add_test_control_routes(http_, services_);
+  }
+}
+
+void HqServer::start(std::function<void()> on_unexpected_end) {
+  const int port = config_.port == 0
+                       ? http_.bind_to_any_port(kHost)
+                       : (http_.bind_to_port(kHost, config_.port) ? config_.port : -1);
+  if (port <= 0) {
+    throw std::runtime_error("cannot listen on " + std::string(kHost) + ":" +
+                             std::to_string(config_.port) + " (is the port in use?)");
+  }
+  services_.port = port;
+  listener_ = std::thread([this, on_end = std::move(on_unexpected_end)] {
+    http_.listen_after_bind();
+    ended_ = true;
+    if (!stopping_ && on_end) {
+      on_end();
+    }
+  });
+  while (!http_.is_running() && !ended_) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  if (!http_.is_running()) {
+    throw std::runtime_error("the server stopped as soon as it started");
+  }
+}
+
+void HqServer::stop() {
+  stopping_ = true;
+  http_.stop();
+  if (listener_.joinable()) {
+    listener_.join();
+  }
+}
+
+}  // namespace hq

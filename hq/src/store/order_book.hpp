@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "store/database.hpp"
+
+namespace hq {
+
+struct NewOrder {
+  std::string offline_ref;
+  std::optional<std::int64_t> customer_id;
+  std::optional<std::string> customer_name;
+  double grand_total = 0;
+  std::string body;  // the JSON body as received
+  std::int64_t user_id = 0;
+};
+
+struct SavedOrder {
+  std::string invoice_number;
+  bool replayed = false;  // the reference was already stored; nothing new was written
+};
+
+struct StoredOrder {
+  std::string invoice_number;
+  std::string offline_ref;
+  std::optional<std::int64_t> customer_id;
+  std::optional<std::string> customer_name;
+  double grand_total = 0;
+  std::string created_at;
+  std::string body;
+};
+
+// "INV-" and the order's sequence number, at least six digits.
+std::string invoice_number_for(std::int64_t sequence);
+
+class OrderBook {
+ public:
+  explicit OrderBook(Database& db) : db_(db) {}
+
+  // Stores the order once per offline reference; a repeat answers the number already given.
+  SavedOrder save(const NewOrder& order);
+  std::vector<StoredOrder> all();
+  // Deletes every order; the invoice sequence starts again at 1.
+  void clear();
+
+ private:
+  Database& db_;
+};
+
+}  // namespace hq

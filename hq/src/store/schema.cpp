@@ -1,0 +1,74 @@
+#include "store/schema.hpp"
+
+namespace hq {
+
+void apply_schema(Database& db) {
+  auto lock = db.lock();
+  db.exec(R"sql(
+CREATE TABLE IF NOT EXISTS warehouses (
+  id INTEGER PRIMARY KEY,
+  name TEXT NOT NULL UNIQUE
+);
+CREATE TABLE IF NOT EXISTS users (
+  id INTEGER PRIMARY KEY,
+  name TEXT NOT NULL,
+  email TEXT NOT NULL UNIQUE COLLATE NOCASE,
+  password_hash TEXT NOT NULL,
+  warehouse_id INTEGER NOT NULL REFERENCES warehouses(id)
+);
+CREATE TABLE IF NOT EXISTS sessions (
+  token_hash BLOB PRIMARY KEY,
+  user_id INTEGER NOT NULL REFERENCES users(id),
+  created_at TEXT NOT NULL
+);
+CREATE TABLE IF NOT EXISTS categories (
+  id INTEGER PRIMARY KEY,
+  name TEXT NOT NULL
+);
+CREATE TABLE IF NOT EXISTS units (
+  id INTEGER PRIMARY KEY,
+  name TEXT NOT NULL,
+  short_name TEXT NOT NULL UNIQUE
+);
+INSERT OR IGNORE INTO units (id, name, short_name) VALUES
+  (1, 'Pieces', 'pcs'), (2, 'Kilogram', 'kg'), (3, 'Litre', 'ltr'), (4, 'Pack', 'pack');
+CREATE TABLE IF NOT EXISTS products (
+  id INTEGER PRIMARY KEY,
+  name TEXT NOT NULL,
+  barcode TEXT,
+  sku TEXT NOT NULL,
+  category_id INTEGER REFERENCES categories(id),
+  brand_name TEXT,
+  price_paise INTEGER NOT NULL,
+  mrp_paise INTEGER NOT NULL,
+  tax_rate INTEGER NOT NULL,
+  tax_type TEXT NOT NULL,
+  stock_quantity REAL NOT NULL,
+  unit_id INTEGER NOT NULL REFERENCES units(id),
+  has_image INTEGER NOT NULL
+);
+CREATE TABLE IF NOT EXISTS customers (
+  id INTEGER PRIMARY KEY,
+  name TEXT NOT NULL,
+  phone TEXT,
+  email TEXT,
+  address TEXT,
+  earlier_orders INTEGER NOT NULL DEFAULT 0
+);
+-- The UNIQUE offline_ref is what makes a save idempotent, also for two copies at once.
+-- No AUTOINCREMENT: after all orders are deleted the invoice sequence starts again at 1.
+CREATE TABLE IF NOT EXISTS orders (
+  id INTEGER PRIMARY KEY,
+  offline_ref TEXT NOT NULL UNIQUE,
+  customer_id INTEGER,
+  customer_name TEXT,
+  grand_total REAL NOT NULL,
+  body TEXT NOT NULL,
+  user_id INTEGER NOT NULL REFERENCES users(id),
+  created_at TEXT NOT NULL
+);
+CREATE INDEX IF NOT EXISTS orders_by_customer ON orders(customer_id);
+)sql");
+}
+
+}  // namespace hq
