@@ -1,0 +1,84 @@
+import { afterEach, expect, it, vi } from 'vitest'
+
+// The order in which the store's first opening sends its commands, with a host that answers
+// only when the test says so. What the SQL does is checked against the real host elsewhere.
+
+type Call = { label: string; answer: () => void }
+
+function scriptedHost(failFirstLoad = false) {
+  const log: string[] = []
+  const waiting: Call[] = []
+  let loads = 0
+  const invoke = (command: string, args: Record<string, unknown>) =>
+    new Promise((resolve, reject) => {
+      const query = String(args.query)
+      const label =
+        command === 'sql.load' ? 'load' : query.startsWith('CREATE TABLE') ? 'create' : query
+      waiting.push({
+        label,
+        answer: () => {
+          log.push(label)
+          if (command === 'sql.load' && failFirstLoad && loads++ === 0) reject(new Error('locked'))
+          else if (command === 'sql.load') resolve(args.db)
+          else resolve(command === 'sql.execute' ? [0, 0] : [])
+        },
+      })
+    })
+  const answerNext = async () => {
+    waiting.shift()?.answer()
+    await new Promise((settled) => setTimeout(settled, 0))
+  }
+  const answerAll = async () => {
+    while (waiting.length > 0) await answerNext()
+  }
+  return { log, invoke, answerNext, answerAll }
+}
+
+async function storeOver(host: ReturnType<typeof scriptedHost>) {
+  vi.resetModules()
+  vi.stubGlobal('window', { __TILLORA__: { invoke: host.invoke } })
+  return (await import('../LocalStore')).LocalStore
+}
+
+afterEach(() => {
+  vi.unstubAllGlobals()
+})
+
+it('opens once, and runs no statement of any caller before the six tables exist', async () => {
+  const host = scriptedHost()
+  const store = await storeOver(host)
+
+  const first = store.init()
+  const early = store.getMeta('products_synced_at')
+  await host.answerNext()
+  const late = store.getHeldOrders()
+  await host.answerAll()
+
+  expect(await Promise.all([first, early, late])).toEqual([
+    { db: 'sqlite:tillora-pos.db' },
+    null,
+    [],
+  ])
+  expect(host.log.slice(0, 7)).toEqual(['load', ...Array<string>(6).fill('create')])
+  expect(host.log.slice(7).sort()).toEqual([
+    'SELECT * FROM held_orders ORDER BY created_at DESC',
+    'SELECT value FROM meta WHERE key=?',
+  ])
+})
+
+it('tries again on the next call when the opening failed', async () => {
+  const host = scriptedHost(true)
+  const store = await storeOver(host)
+
+  const failures = Promise.allSettled([store.init(), store.getPendingSaleCount()])
+  await host.answerAll()
+  expect((await failures).map((f) => f.status === 'rejected' && String(f.reason))).toEqual([
+    'Error: locked',
+    'Error: locked',
+  ])
+
+  const retried = store.getPendingSaleCount()
+  await host.answerAll()
+  expect(await retried).toBe(0)
+  expect(host.log.filter((label) => label === 'load')).toHaveLength(2)
+})
