@@ -21,10 +21,24 @@ export HOME=$home XDG_RUNTIME_DIR=$home/run XDG_DATA_HOME=$home/data XDG_CONFIG_
   XDG_CACHE_HOME=$home/cache
 
 # The keyring reads the login password from standard input: an empty line creates and unlocks
-# an empty-password login keyring, which becomes the default collection.
+# an empty-password login keyring, which becomes the default collection. It takes its bus name
+# a moment after it starts; the command runs once it has, and the daemon is stopped by that
+# name's process id when the command ends, so none outlives the run.
 # shellcheck disable=SC2016
 dbus-run-session -- bash -c '
-  if ! printf "\n" | gnome-keyring-daemon --unlock --components=secrets >/dev/null; then
-    export TILLORA_NO_KEYRING="gnome-keyring-daemon did not start"
+  bus() {
+    dbus-send --session --print-reply=literal --dest=org.freedesktop.DBus / \
+      "org.freedesktop.DBus.$1" string:org.freedesktop.secrets 2>/dev/null
+  }
+  if printf "\n" | gnome-keyring-daemon --unlock --components=secrets >/dev/null; then
+    for _ in $(seq 300); do
+      [[ $(bus NameHasOwner) == *true* ]] && break
+      sleep 0.1
+    done
   fi
-  exec "$@"' bash "$@"
+  [[ $(bus NameHasOwner) == *true* ]] ||
+    export TILLORA_NO_KEYRING="gnome-keyring-daemon did not take its bus name"
+  "$@"
+  status=$?
+  [[ $(bus GetConnectionUnixProcessID) =~ ([0-9]+) ]] && kill "${BASH_REMATCH[1]}"
+  exit "$status"' bash "$@"
