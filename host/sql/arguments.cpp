@@ -1,0 +1,77 @@
+#include "sql/arguments.hpp"
+
+#include <string>
+
+#include "bridge/command_error.hpp"
+
+namespace tillora::sql {
+namespace {
+
+std::string quoted(std::string_view name) { return "`" + std::string(name) + "`"; }
+
+// The argument's value, or null when it is absent. A call without arguments may come as null.
+const nlohmann::json& find(const nlohmann::json& args, std::string_view name) {
+  static const nlohmann::json absent;
+  if (args.is_null()) {
+    return absent;
+  }
+  if (!args.is_object()) {
+    throw CommandError(std::string("arguments must be an object, not ") + args.type_name());
+  }
+  const auto it = args.find(name);
+  return it == args.end() ? absent : *it;
+}
+
+const nlohmann::json& typed(const nlohmann::json& args, std::string_view name,
+                            nlohmann::json::value_t type, const char* type_label) {
+  const auto& value = find(args, name);
+  if (value.is_null() && (args.is_null() || !args.contains(name))) {
+    throw CommandError("missing argument " + quoted(name));
+  }
+  if (value.type() != type) {
+    throw CommandError("argument " + quoted(name) + " must be " + type_label + ", not " +
+                       value.type_name());
+  }
+  return value;
+}
+
+}  // namespace
+
+const std::string& text_argument(const nlohmann::json& args, std::string_view name) {
+  return typed(args, name, nlohmann::json::value_t::string, "a string")
+      .get_ref<const std::string&>();
+}
+
+std::optional<std::string> optional_text_argument(const nlohmann::json& args,
+                                                  std::string_view name) {
+  const auto& value = find(args, name);
+  if (value.is_null()) {
+    return std::nullopt;
+  }
+  if (!value.is_string()) {
+    throw CommandError("argument " + quoted(name) + " must be a string or null, not " +
+                       value.type_name());
+  }
+  return value.get<std::string>();
+}
+
+StatementArgs statement_arguments(const nlohmann::json& args) {
+  return {text_argument(args, "query"),
+          typed(args, "values", nlohmann::json::value_t::array, "an array")};
+}
+
+std::vector<StatementArgs> batch_statements(const nlohmann::json& args) {
+  const auto& list = typed(args, "statements", nlohmann::json::value_t::array, "an array");
+  std::vector<StatementArgs> statements;
+  statements.reserve(list.size());
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    try {
+      statements.push_back(statement_arguments(list[i]));
+    } catch (const CommandError& e) {
+      throw CommandError("statement " + std::to_string(i) + ": " + e.what());
+    }
+  }
+  return statements;
+}
+
+}  // namespace tillora::sql

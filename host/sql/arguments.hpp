@@ -1,0 +1,31 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tillora::sql {
+
+// The commands' named arguments, checked for presence and type before anything runs. Each
+// reader throws CommandError naming the argument.
+
+struct StatementArgs {
+  const std::string& query;
+  const nlohmann::json& values;
+};
+
+const std::string& text_argument(const nlohmann::json& args, std::string_view name);
+
+// `db` may also be absent or null, meaning every loaded database.
+std::optional<std::string> optional_text_argument(const nlohmann::json& args,
+                                                  std::string_view name);
+
+// `query` and `values` of execute and select.
+StatementArgs statement_arguments(const nlohmann::json& args);
+
+// The `statements` list of batch, every element checked.
+std::vector<StatementArgs> batch_statements(const nlohmann::json& args);
+
+}  // namespace tillora::sql

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <sqlite3.h>
+
+#include <filesystem>
+
+namespace tillora::sql {
+
+// One open SQLite connection, set up the same way for every database: durable commits, a busy
+// timeout so two writers wait for each other a while before one fails.
+class Connection {
+ public:
+  // Opens an existing file and reads its header, so a file that is no database fails here.
+  explicit Connection(const std::filesystem::path& file);
+  ~Connection();
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+
+  // Makes a new database file in write-ahead-log mode, which the file keeps from then on.
+  static void create_wal_file(const std::filesystem::path& file);
+
+  [[nodiscard]] sqlite3* handle() const { return db_; }
+
+  // Runs SQL that answers no rows the page needs; throws on failure.
+  void exec(const char* sql);
+
+  // A connection left in a state that later calls must not inherit is dropped from its pool.
+  void mark_broken() { broken_ = true; }
+  [[nodiscard]] bool broken() const { return broken_; }
+
+ private:
+  Connection(const std::filesystem::path& file, int flags);
+
+  sqlite3* db_ = nullptr;
+  bool broken_ = false;
+};
+
+}  // namespace tillora::sql

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <nlohmann/json.hpp>
+
+namespace tillora::sql {
+
+// Answers keep object keys in insertion order, so a row's keys follow its result columns.
+// Serialise them as they are: turning one into a plain nlohmann::json sorts the keys.
+using Answer = nlohmann::ordered_json;
+
+// The SQL commands of the bridge over SQLite files under the application data folder. Every
+// operation takes the command's named arguments, may be called from any thread at the same time,
+// and throws tillora::CommandError with the text the page sees.
+class SqlService {
+ public:
+  // The folder is created on the first load, not here.
+  explicit SqlService(const std::filesystem::path& app_data_dir);
+  ~SqlService();
+  SqlService(const SqlService&) = delete;
+  SqlService& operator=(const SqlService&) = delete;
+
+  Answer load(const nlohmann::json& args);     // {db} -> db
+  Answer execute(const nlohmann::json& args);  // {db, query, values} -> [rows affected, last id]
+  Answer select(const nlohmann::json& args);   // {db, query, values} -> [row objects]
+  Answer close(const nlohmann::json& args);    // {db?} -> true; no db closes every database
+  // {db, statements: [{query, values}]} -> [rows affected, last id]. One transaction on one
+  // connection; a failure rolls everything back and names the statement's index, from 0.
+  Answer batch(const nlohmann::json& args);
+
+ private:
+  class Registry;
+  std::filesystem::path app_data_dir_;
+  std::unique_ptr<Registry> registry_;
+};
+
+}  // namespace tillora::sql

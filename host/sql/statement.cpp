@@ -1,0 +1,88 @@
+#include "sql/statement.hpp"
+
+#include <charconv>
+#include <limits>
+#include <utility>
+
+#include "sql/json_values.hpp"
+#include "sql/sqlite_error.hpp"
+
+namespace tillora::sql {
+namespace {
+
+constexpr auto kNoElement = std::numeric_limits<std::size_t>::max();
+
+// The list element that parameter `index` (from 1) reads.
+std::size_t element_of(sqlite3_stmt* stmt, int index) {
+  const char* name = sqlite3_bind_parameter_name(stmt, index);
+  if (name == nullptr || (name[0] != '?' && name[0] != '$')) {
+    return static_cast<std::size_t>(index - 1);
+  }
+  const std::string_view digits(name + 1);
+  std::size_t number = 0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+  if (digits.empty() || error != std::errc() || end != digits.data() + digits.size()) {
+    return static_cast<std::size_t>(index - 1);
+  }
+  return number == 0 ? kNoElement : number - 1;
+}
+
+}  // namespace
+
+Statement::Statement(sqlite3* db, std::string_view text, std::size_t& offset) : db_(db) {
+  const char* start = text.data() + offset;
+  const char* tail = nullptr;
+  check(sqlite3_prepare_v2(db, start, static_cast<int>(text.size() - offset), &stmt_, &tail), db);
+  // A tail that does not move on means nothing is left to prepare.
+  offset =
+      tail == nullptr || tail == start ? text.size() : static_cast<std::size_t>(tail - text.data());
+  const int count = sqlite3_bind_parameter_count(stmt_);
+  element_of_parameter_.reserve(static_cast<std::size_t>(count));
+  for (int index = 1; index <= count; ++index) {
+    element_of_parameter_.push_back(element_of(stmt_, index));
+  }
+}
+
+Statement::~Statement() { sqlite3_finalize(stmt_); }
+
+Statement::Statement(Statement&& other) noexcept
+    : db_(other.db_),
+      stmt_(std::exchange(other.stmt_, nullptr)),
+      element_of_parameter_(std::move(other.element_of_parameter_)) {}
+
+void Statement::bind(const nlohmann::json& values) {
+  static const nlohmann::json null;
+  int index = 1;
+  for (const auto element : element_of_parameter_) {
+    check(bind_value(stmt_, index++, element < values.size() ? values[element] : null), db_);
+  }
+}
+
+bool Statement::step() {
+  const int rc = sqlite3_step(stmt_);
+  if (rc == SQLITE_ROW) {
+    return true;
+  }
+  if (rc == SQLITE_DONE) {
+    sqlite3_reset(stmt_);
+    return false;
+  }
+  const auto error = last_error(db_);
+  sqlite3_reset(stmt_);
+  throw error;
+}
+
+Answer Statement::row() const {
+  auto object = Answer::object();
+  const int columns = sqlite3_column_count(stmt_);
+  for (int i = 0; i < columns; ++i) {
+    const char* name = sqlite3_column_name(stmt_, i);
+    if (name == nullptr) {
+      throw CommandError("SQLite error 7: out of memory");
+    }
+    object[name] = column_value(stmt_, i);
+  }
+  return object;
+}
+
+}  // namespace tillora::sql
