@@ -1,5 +1,7 @@
 #include "server/hq_server.hpp"
 
+#include <sys/socket.h>
+
 #include <chrono>
 #include <stdexcept>
 
@@ -59,6 +61,12 @@ void HqServer::add_routes() {
   http_.new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
   http_.set_payload_max_length(kMaxBody);
   http_.set_logger(log_request);
+  // Address reuse only: a quick restart must not wait for TIME_WAIT, but a second server must
+  // not share a port that one already listens on (which SO_REUSEPORT would allow).
+  http_.set_socket_options([](socket_t sock) {
+    const int yes = 1;
+    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  });
 
   http_.set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
     if (req.method == "OPTIONS") {

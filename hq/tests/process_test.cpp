@@ -1,0 +1,177 @@
+// The executable as other tests and `make run` use it: flags, the ready line, signals.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <regex>
+
+#include "hq_fixture.hpp"
+
+extern char** environ;
+
+namespace hq::testing {
+namespace {
+
+// A running tillora-hq child with its standard output read up to the ready line.
+class HqProcess {
+ public:
+  explicit HqProcess(std::vector<std::string> args) {
+    int out[2];
+    if (pipe(out) != 0) {
+      throw std::runtime_error("pipe failed");
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    args.insert(args.begin(), TILLORA_HQ_BINARY);
+    std::vector<char*> argv;
+    for (auto& arg : args) {
+      argv.push_back(arg.data());
+    }
+    argv.push_back(nullptr);
+    const int rc = posix_spawn(&pid_, TILLORA_HQ_BINARY, &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    if (rc != 0) {
+      close(out[0]);
+      throw std::runtime_error("cannot start " + std::string(TILLORA_HQ_BINARY));
+    }
+    output_ = fdopen(out[0], "r");
+  }
+
+  ~HqProcess() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (output_ != nullptr) {
+      fclose(output_);
+    }
+  }
+  HqProcess(const HqProcess&) = delete;
+  HqProcess& operator=(const HqProcess&) = delete;
+
+  // Reads standard output until the ready line; the port it names, or 0 when output ended.
+  int ready_port() {
+    static const std::regex ready(R"(^tillora-hq listening on http://127\.0\.0\.1:(\d+)\n$)");
+    char line[256];
+    while (std::fgets(line, sizeof line, output_) != nullptr) {
+      lines_.emplace_back(line);
+      std::cmatch match;
+      if (std::regex_match(line, match, ready)) {
+        return std::stoi(match[1]);
+      }
+    }
+    return 0;
+  }
+
+  // Sends the signal and returns the exit status.
+  int stop_with(int signal_number) {
+    kill(pid_, signal_number);
+    return wait_for_exit();
+  }
+
+  int wait_for_exit() {
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+
+  [[nodiscard]] const std::vector<std::string>& lines() const { return lines_; }
+
+ private:
+  pid_t pid_ = -1;
+  FILE* output_ = nullptr;
+  std::vector<std::string> lines_;
+};
+
+TEST(ProcessTest, PrintsReadyLineServesAndStopsCleanlyOnEitherSignal) {
+  for (const int signal_number : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(signal_number);
+    HqProcess hq({"--port", "0", "--seed", "none"});
+    const int port = hq.ready_port();
+    ASSERT_GT(port, 0);
+    ASSERT_EQ(hq.lines().size(), 2U);
+    EXPECT_EQ(hq.lines()[0], "demo cashier: cashier@tillora.test / tillora-demo\n");
+
+    HqClient client(port);
+    client.sign_in();
+    EXPECT_EQ(hq.stop_with(signal_number), 0);
+  }
+}
+
+TEST(ProcessTest, CashierComesFromSettingsAndItsPasswordIsNotPrinted) {
+  setenv("TILLORA_HQ_DEMO_PASSWORD", "from-the-environment", 1);
+  HqProcess hq({"--port", "0", "--demo-email", "owner@shop.in"});
+  unsetenv("TILLORA_HQ_DEMO_PASSWORD");
+  const int port = hq.ready_port();
+  ASSERT_GT(port, 0);
+  EXPECT_EQ(hq.lines()[0], "demo cashier: owner@shop.in\n");
+
+  HqClient client(port);
+  const Reply reply = client.post(
+      "/api/v1/auth/login", {{"email", "owner@shop.in"}, {"password", "from-the-environment"}});
+  EXPECT_EQ(reply.status, 200);
+  EXPECT_EQ(client
+                .post("/api/v1/auth/login",
+                      {{"email", "cashier@tillora.test"}, {"password", "tillora-demo"}})
+                .status,
+            401);
+}
+
+TEST(ProcessTest, DataFileKeepsOrdersAcrossRuns) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("hq-process-test-" + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  const std::string data = (folder / "hq.db").string();
+  {
+    HqProcess hq({"--port", "0", "--data", data});
+    HqClient client(hq.ready_port());
+    const std::string token = client.sign_in();
+    EXPECT_EQ(client.post("/api/v1/pos/save", sale("OFF-20261214-1111"), token).status, 200);
+    EXPECT_EQ(hq.stop_with(SIGTERM), 0);
+  }
+  {
+    HqProcess hq({"--port", "0", "--data", data});
+    HqClient client(hq.ready_port());
+    const std::string token = client.sign_in();
+    const Reply replay = client.post("/api/v1/pos/save", sale("OFF-20261214-1111"), token);
+    EXPECT_EQ(replay.body.at("data").at("order").at("invoice_number"), "INV-000001");
+    const Reply next = client.post("/api/v1/pos/save", sale("OFF-20261214-2222"), token);
+    EXPECT_EQ(next.body.at("data").at("order").at("invoice_number"), "INV-000002");
+    // The demo store was filled once, not again on the second run.
+    const Reply customers = client.get("/api/v1/customers", token);
+    EXPECT_EQ(customers.body.at("data").at("total"), 60);
+    EXPECT_EQ(hq.stop_with(SIGTERM), 0);
+  }
+  std::filesystem::remove_all(folder);
+}
+
+TEST(ProcessTest, RefusesABusyPortAndBadFlags) {
+  HqProcess first({"--port", "0"});
+  const int port = first.ready_port();
+  ASSERT_GT(port, 0);
+
+  const std::vector<std::vector<std::string>> refused = {
+      {"--port", std::to_string(port)},
+      {"--seed", "everything"},
+      {"--port", "70000"},
+      {"--products", "0"},
+  };
+  for (const auto& args : refused) {
+    SCOPED_TRACE(args[0] + " " + args[1]);
+    HqProcess second(args);
+    EXPECT_EQ(second.ready_port(), 0);
+    EXPECT_NE(second.wait_for_exit(), 0);
+  }
+}
+
+}  // namespace
+}  // namespace hq::testing
