@@ -1,16 +1,20 @@
 #!/usr/bin/env bash
 # Runs a command under a private session bus with an unlocked, empty GNOME keyring in a throwaway
 # home, so tests use a real Secret Service without touching the user's own. When the bus or the
-# keyring cannot be started the command still runs, with TILLORA_NO_KEYRING saying why.
+# keyring cannot be started the command still runs, with TILLORA_NO_KEYRING saying why (and no
+# bus to reach, so nothing falls back to a bus of its own starting).
 set -uo pipefail
+no_bus=unix:path=/nonexistent/tillora-no-bus
 
 if ! command -v dbus-run-session >/dev/null || ! command -v gnome-keyring-daemon >/dev/null; then
-  TILLORA_NO_KEYRING="dbus-run-session or gnome-keyring-daemon is not installed" "$@"
+  DBUS_SESSION_BUS_ADDRESS=$no_bus \
+    TILLORA_NO_KEYRING="dbus-run-session or gnome-keyring-daemon is not installed" "$@"
   exit
 fi
 
 if ! dbus-run-session -- true 2>/dev/null; then
-  TILLORA_NO_KEYRING="a private session bus cannot start (dbus-run-session failed)" "$@"
+  DBUS_SESSION_BUS_ADDRESS=$no_bus \
+    TILLORA_NO_KEYRING="a private session bus cannot start (dbus-run-session failed)" "$@"
   exit
 fi
 
