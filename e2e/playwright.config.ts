@@ -1,4 +1,12 @@
 import { defineConfig } from '@playwright/test'
+import { isAbsolute, resolve } from 'node:path'
+
+// The JUnit reporter would take a relative report path from this folder; callers mean the
+// folder they ran the command in.
+const junitReport = process.env.PLAYWRIGHT_JUNIT_OUTPUT_NAME
+if (junitReport && !isAbsolute(junitReport)) {
+  process.env.PLAYWRIGHT_JUNIT_OUTPUT_NAME = resolve(junitReport)
+}
 
 // The whole till in a real browser: Debian's Chromium against the host in serve mode and the
 // reference back-office server, both started per test file by fixtures/till.ts.
