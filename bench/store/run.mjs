@@ -72,7 +72,9 @@ async function wholeStack(url, pageScript) {
     args: ['--no-sandbox', '--disable-background-networking', '--disable-gpu'],
   })
   try {
-    const page = await browser.newPage()
+    // In the window the bridge is a message handler, with no HTTP to compress; here the answers
+    // travel uncompressed too, so the figures are the store's and not the encoder's.
+    const page = await browser.newPage({ extraHTTPHeaders: { 'Accept-Encoding': 'identity' } })
     // The served page carries the bridge; the till's own interface stays out of the way.
     await page.route('**/assets/**', (route) => route.abort())
     await page.goto(url)

@@ -62,7 +62,12 @@ export function serveTransport(baseUrl: string): Transport {
       const { endpoint, secret } = await session
       const reply = await fetch(new URL(endpoint, baseUrl), {
         method: 'POST',
-        headers: { 'Content-Type': 'application/json', 'X-Tillora-Secret': secret },
+        // Loopback gains nothing from compressed answers, and large ones cost time to pack.
+        headers: {
+          'Content-Type': 'application/json',
+          'X-Tillora-Secret': secret,
+          'Accept-Encoding': 'identity',
+        },
         body: JSON.stringify({ command, args }),
       })
       if (!reply.ok) throw new Error(`serve mode: ${command} answered HTTP ${reply.status}`)
