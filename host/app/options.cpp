@@ -1,0 +1,46 @@
+#include "app/options.hpp"
+
+#include <CLI/CLI.hpp>
+
+#include "app/identity.hpp"
+
+namespace tillora::app {
+
+ParsedCommandLine parse_command_line(int argc, char** argv) {
+  CLI::App cli(std::string(kDescription), "tillora-pos");
+  Options options;
+  options.port = kDefaultServePort;
+  options.server_url = kDefaultServerUrl;
+  std::string data_dir;
+
+  cli.set_version_flag("--version", std::string(kProductName) + " " + std::string(kVersion));
+  cli.add_flag("--serve", options.serve,
+               "No window: serve the interface and its commands on 127.0.0.1 for a browser");
+  cli.add_option("--port", options.port, "Serve mode port; 0 picks a free one")
+      ->check(CLI::Range(0, 65535))
+      ->capture_default_str();
+  cli.add_option("--data-dir", data_dir,
+                 "Folder for the database, with the web view profile in its webview/ sub-folder");
+  cli.add_option("--server", options.server_url, "Back-office server address")
+      ->envname("TILLORA_SERVER")
+      ->check([](const std::string& url) {
+        return url.starts_with("http://") || url.starts_with("https://")
+                   ? std::string()
+                   : std::string("must start with http:// or https://");
+      })
+      ->capture_default_str();
+  cli.add_flag("--automation", options.automation,
+               "Let a WebDriver session control the window (off unless given)");
+
+  try {
+    cli.parse(argc, argv);
+  } catch (const CLI::ParseError& error) {
+    return {.options = std::nullopt, .exit_code = cli.exit(error)};
+  }
+  if (!data_dir.empty()) {
+    options.data_dir = data_dir;
+  }
+  return {.options = options, .exit_code = 0};
+}
+
+}  // namespace tillora::app

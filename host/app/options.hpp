@@ -1,0 +1,26 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace tillora::app {
+
+struct Options {
+  bool serve = false;
+  int port = 0;
+  std::optional<std::filesystem::path> data_dir;
+  std::string server_url;
+  bool automation = false;
+};
+
+// What the command line asked for: a run, or an early exit (help, version, a usage error) whose
+// text has been printed already.
+struct ParsedCommandLine {
+  std::optional<Options> options;
+  int exit_code = 0;
+};
+
+ParsedCommandLine parse_command_line(int argc, char** argv);
+
+}  // namespace tillora::app

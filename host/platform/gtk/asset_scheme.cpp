@@ -1,0 +1,47 @@
+#include "platform/gtk/asset_scheme.hpp"
+
+#include <string>
+
+#include "assets/asset_lookup.hpp"
+#include "bridge/url_parts.hpp"
+#include "platform/gtk/gobject_ptr.hpp"
+
+namespace tillora::platform::gtk {
+namespace {
+
+void answer(WebKitURISchemeRequest* request, gpointer data) {
+  const auto* table = static_cast<const assets::AssetTable*>(data);
+  const std::string uri = webkit_uri_scheme_request_get_uri(request);
+  if (bridge::origin_of(uri) != kOrigin) {
+    GError* error =
+        g_error_new(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "no such origin: %s", uri.c_str());
+    webkit_uri_scheme_request_finish_error(request, error);
+    g_error_free(error);
+    return;
+  }
+  auto found = assets::lookup_asset(*table, bridge::target_of(uri));
+  auto* body = new std::string(std::move(found.body));
+  GBytes* bytes = g_bytes_new_with_free_func(
+      body->data(), body->size(), [](gpointer text) { delete static_cast<std::string*>(text); },
+      body);
+  const auto size = static_cast<gint64>(g_bytes_get_size(bytes));
+  const GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
+  g_bytes_unref(bytes);
+  const GObjectPtr<WebKitURISchemeResponse> response(
+      webkit_uri_scheme_response_new(stream.get(), size));
+  webkit_uri_scheme_response_set_status(response.get(), static_cast<guint>(found.status), nullptr);
+  webkit_uri_scheme_response_set_content_type(response.get(), found.content_type.c_str());
+  webkit_uri_scheme_request_finish_with_response(request, response.get());
+}
+
+}  // namespace
+
+void register_asset_scheme(WebKitWebContext* context, const assets::AssetTable* assets) {
+  webkit_web_context_register_uri_scheme(context, kScheme, answer,
+                                         const_cast<assets::AssetTable*>(assets), nullptr);
+  WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+  webkit_security_manager_register_uri_scheme_as_secure(security, kScheme);
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kScheme);
+}
+
+}  // namespace tillora::platform::gtk

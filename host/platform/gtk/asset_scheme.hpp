@@ -1,0 +1,18 @@
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include "assets/asset_table.hpp"
+
+namespace tillora::platform::gtk {
+
+// The interface origin: a custom scheme, the same on every run so local storage stays.
+inline constexpr const char* kScheme = "tillora";
+inline constexpr const char* kOrigin = "tillora://localhost";
+inline constexpr const char* kStartPage = "tillora://localhost/";
+
+// Serves the interface origin from the embedded table and marks the scheme secure, so the page
+// keeps local storage and may fetch the back-office server. `assets` must outlive the context.
+void register_asset_scheme(WebKitWebContext* context, const assets::AssetTable* assets);
+
+}  // namespace tillora::platform::gtk

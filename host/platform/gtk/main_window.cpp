@@ -1,0 +1,146 @@
+#include <glib-unix.h>
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <csignal>
+#include <stdexcept>
+#include <string>
+
+#include "app/identity.hpp"
+#include "bridge/permission_set.hpp"
+#include "platform/gtk/asset_scheme.hpp"
+#include "platform/gtk/gobject_ptr.hpp"
+#include "platform/gtk/page_bridge.hpp"
+#include "platform/window.hpp"
+
+namespace tillora::platform {
+namespace {
+
+constexpr int kWidth = 1280;
+constexpr int kHeight = 800;
+constexpr int kMinWidth = 1024;
+constexpr int kMinHeight = 680;
+constexpr guint32 kIconColour = 0x1D3A8AFF;  // RGBA
+constexpr int kIconSize = 16;
+
+// Zoom stays at 100 %: Ctrl+wheel and the zoom shortcuts are swallowed, and any other change of
+// the level is put back.
+gboolean swallow_zoom_scroll(GtkWidget* /*view*/, GdkEventScroll* event, gpointer /*data*/) {
+  return (event->state & GDK_CONTROL_MASK) != 0 ? TRUE : FALSE;
+}
+
+gboolean swallow_zoom_keys(GtkWidget* /*view*/, GdkEventKey* event, gpointer /*data*/) {
+  if ((event->state & GDK_CONTROL_MASK) == 0) {
+    return FALSE;
+  }
+  switch (event->keyval) {
+    case GDK_KEY_plus:
+    case GDK_KEY_equal:
+    case GDK_KEY_minus:
+    case GDK_KEY_0:
+    case GDK_KEY_KP_Add:
+    case GDK_KEY_KP_Subtract:
+    case GDK_KEY_KP_0:
+      return TRUE;
+    default:
+      return FALSE;
+  }
+}
+
+void keep_zoom(WebKitWebView* view, GParamSpec* /*spec*/, gpointer /*data*/) {
+  if (webkit_web_view_get_zoom_level(view) != 1.0) {
+    webkit_web_view_set_zoom_level(view, 1.0);
+  }
+}
+
+// A WebDriver session drives the one window this process has.
+WebKitWebView* automation_view(WebKitAutomationSession* /*session*/, gpointer view) {
+  return WEBKIT_WEB_VIEW(view);
+}
+
+void on_automation_started(WebKitWebContext* /*context*/, WebKitAutomationSession* session,
+                           gpointer view) {
+  WebKitApplicationInfo* info = webkit_application_info_new();
+  webkit_application_info_set_name(info, std::string(app::kProductName).c_str());
+  webkit_application_info_set_version(info, 1, 0, 0);
+  webkit_automation_session_set_application_info(session, info);
+  webkit_application_info_unref(info);
+  g_signal_connect(session, "create-web-view", G_CALLBACK(automation_view), view);
+}
+
+// The page, a WebDriver session or a stop signal closing the window ends the run as closing it
+// does.
+void close_window(WebKitWebView* /*view*/, gpointer window) {
+  gtk_widget_destroy(GTK_WIDGET(window));
+}
+
+gboolean on_stop_signal(gpointer window) {
+  gtk_widget_destroy(GTK_WIDGET(window));
+  return G_SOURCE_REMOVE;
+}
+
+GtkWidget* make_window() {
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_title(GTK_WINDOW(window), std::string(app::kProductName).c_str());
+  gtk_window_set_default_size(GTK_WINDOW(window), kWidth, kHeight);
+  gtk_window_set_position(GTK_WINDOW(window), GTK_WIN_POS_CENTER);
+  GdkGeometry limits{};
+  limits.min_width = kMinWidth;
+  limits.min_height = kMinHeight;
+  gtk_window_set_geometry_hints(GTK_WINDOW(window), nullptr, &limits, GDK_HINT_MIN_SIZE);
+
+  const gtk::GObjectPtr<GdkPixbuf> icon(
+      gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, kIconSize, kIconSize));
+  gdk_pixbuf_fill(icon.get(), kIconColour);
+  gtk_window_set_icon(GTK_WINDOW(window), icon.get());
+  return window;
+}
+
+}  // namespace
+
+void run_main_window(const MainWindowConfig& config) {
+  if (gtk_init_check(nullptr, nullptr) == FALSE) {
+    throw std::runtime_error("cannot open the display");
+  }
+  gtk::PageBridge bridge(
+      config.make_router(bridge::PermissionSet(std::string(bridge::kMainWindow), {gtk::kOrigin},
+                                               bridge::granted_commands())),
+      config.server_url);
+
+  const std::string profile = config.webview_dir.string();
+  const std::string cache = (config.webview_dir / "cache").string();
+  const gtk::GObjectPtr<WebKitWebsiteDataManager> data(webkit_website_data_manager_new(
+      "base-data-directory", profile.c_str(), "base-cache-directory", cache.c_str(), nullptr));
+  const gtk::GObjectPtr<WebKitWebContext> context(
+      webkit_web_context_new_with_website_data_manager(data.get()));
+  gtk::register_asset_scheme(context.get(), &config.assets);
+
+  const gtk::GObjectPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());
+  auto* view = WEBKIT_WEB_VIEW(g_object_new(
+      WEBKIT_TYPE_WEB_VIEW, "web-context", context.get(), "user-content-manager", content.get(),
+      "is-controlled-by-automation", config.automation ? TRUE : FALSE, nullptr));
+  if (view == nullptr) {
+    throw std::runtime_error("cannot create the web view");
+  }
+  bridge.attach(content.get(), view);
+  if (config.automation) {
+    webkit_web_context_set_automation_allowed(context.get(), TRUE);
+    g_signal_connect(context.get(), "automation-started", G_CALLBACK(on_automation_started), view);
+  }
+  g_signal_connect(view, "scroll-event", G_CALLBACK(swallow_zoom_scroll), nullptr);
+  g_signal_connect(view, "key-press-event", G_CALLBACK(swallow_zoom_keys), nullptr);
+  g_signal_connect(view, "notify::zoom-level", G_CALLBACK(keep_zoom), nullptr);
+
+  GtkWidget* window = make_window();
+  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+  g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+  g_signal_connect(view, "close", G_CALLBACK(close_window), window);
+  g_unix_signal_add(SIGTERM, on_stop_signal, window);
+  g_unix_signal_add(SIGINT, on_stop_signal, window);
+  gtk_widget_show_all(window);
+  gtk_widget_grab_focus(GTK_WIDGET(view));
+  webkit_web_view_load_uri(view, gtk::kStartPage);
+  gtk_main();
+}
+
+}  // namespace tillora::platform

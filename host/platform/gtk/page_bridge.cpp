@@ -1,0 +1,122 @@
+#include "platform/gtk/page_bridge.hpp"
+
+#include <utility>
+
+#include "bridge/permission_set.hpp"
+#include "bridge/random_token.hpp"
+#include "bridge/url_parts.hpp"
+#include "platform/gtk/asset_scheme.hpp"
+
+namespace tillora::platform::gtk {
+namespace {
+
+constexpr const char* kHandler = "tillora";
+
+// The nonce stays in this closure: page code sees invoke() but never the value it sends.
+std::string page_script(const std::string& nonce, const std::string& server_url) {
+  return "(() => {\n"
+         "  const nonce = " +
+         nlohmann::json(nonce).dump() +
+         ";\n"
+         "  const handler = window.webkit.messageHandlers." +
+         kHandler +
+         ";\n"
+         "  const post = handler.postMessage.bind(handler);\n"
+         "  const invoke = (command, args = {}) =>\n"
+         "    post({ nonce, command, args }).then(\n"
+         "      (answer) => JSON.parse(answer),\n"
+         "      (error) => {\n"
+         "        throw error instanceof Error ? error : new Error(String(error));\n"
+         "      },\n"
+         "    );\n"
+         "  Object.defineProperty(window, '__TILLORA__', {\n"
+         "    value: Object.freeze({ serverUrl: " +
+         nlohmann::json(server_url).dump() +
+         ", invoke }),\n"
+         "    enumerable: true,\n"
+         "  });\n"
+         "})();\n";
+}
+
+// An answer on its way from a worker back to the page, handed over on the main thread.
+struct PendingReply {
+  WebKitScriptMessageReply* reply;
+  JSCContext* context;
+  bridge::Outcome outcome;
+};
+
+gboolean deliver(gpointer data) {
+  const std::unique_ptr<PendingReply> pending(static_cast<PendingReply*>(data));
+  if (pending->outcome.ok) {
+    const std::string text =
+        pending->outcome.value.dump(-1, ' ', false, bridge::Answer::error_handler_t::replace);
+    JSCValue* value = jsc_value_new_string(pending->context, text.c_str());
+    webkit_script_message_reply_return_value(pending->reply, value);
+    g_object_unref(value);
+  } else {
+    webkit_script_message_reply_return_error_message(pending->reply,
+                                                     pending->outcome.error.c_str());
+  }
+  webkit_script_message_reply_unref(pending->reply);
+  g_object_unref(pending->context);
+  return G_SOURCE_REMOVE;
+}
+
+}  // namespace
+
+PageBridge::PageBridge(std::unique_ptr<bridge::Router> router, const std::string& server_url)
+    : nonce_(bridge::random_token()),
+      script_(page_script(nonce_, server_url)),
+      router_(std::move(router)) {}
+
+PageBridge::~PageBridge() = default;
+
+void PageBridge::attach(WebKitUserContentManager* content, WebKitWebView* view) {
+  view_ = view;
+  const std::string allowed = std::string(kOrigin) + "/*";
+  const char* allow_list[] = {allowed.c_str(), nullptr};
+  WebKitUserScript* script =
+      webkit_user_script_new(script_.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow_list, nullptr);
+  webkit_user_content_manager_add_script(content, script);
+  webkit_user_script_unref(script);
+  webkit_user_content_manager_register_script_message_handler_with_reply(content, kHandler,
+                                                                         nullptr);
+  const std::string signal = std::string("script-message-with-reply-received::") + kHandler;
+  g_signal_connect(content, signal.c_str(), G_CALLBACK(on_message), this);
+}
+
+gboolean PageBridge::on_message(WebKitUserContentManager* /*content*/, JSCValue* message,
+                                WebKitScriptMessageReply* reply, gpointer self) {
+  static_cast<PageBridge*>(self)->handle(message, reply);
+  return TRUE;
+}
+
+void PageBridge::handle(JSCValue* message, WebKitScriptMessageReply* reply) {
+  gchar* text = jsc_value_to_json(message, 0);
+  const auto request = nlohmann::json::parse(text != nullptr ? text : "", nullptr, false);
+  g_free(text);
+  if (!request.is_object() || !request.contains("command") || !request["command"].is_string()) {
+    webkit_script_message_reply_return_error_message(reply, "invalid command request");
+    return;
+  }
+  const auto nonce = request.value("nonce", nlohmann::json());
+  const char* page = webkit_web_view_get_uri(view_);
+  const bridge::Caller caller{
+      .window = std::string(bridge::kMainWindow),
+      .origin = bridge::origin_of(page != nullptr ? page : ""),
+      .top_frame = nonce.is_string() && bridge::same_token(nonce_, nonce.get<std::string>())};
+  auto args = request.value("args", nlohmann::json::object());
+
+  auto* pending = new PendingReply{webkit_script_message_reply_ref(reply),
+                                   JSC_CONTEXT(g_object_ref(jsc_value_get_context(message))),
+                                   {}};
+  router_->dispatch(caller, request["command"].get<std::string>(),
+                    args.is_null() ? nlohmann::json::object() : std::move(args),
+                    [pending](bridge::Outcome outcome) {
+                      pending->outcome = std::move(outcome);
+                      g_idle_add(deliver, pending);
+                    });
+}
+
+}  // namespace tillora::platform::gtk

@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bridge/command_error.hpp"
+#include "bridge/permission_set.hpp"
+#include "bridge/router.hpp"
+#include "bridge/url_parts.hpp"
+
+namespace tillora::bridge {
+namespace {
+
+constexpr const char* kOrigin = "tillora://localhost";
+
+Caller main_page() { return {.window = "main", .origin = kOrigin, .top_frame = true}; }
+
+class RouterTest : public ::testing::Test {
+ protected:
+  RouterTest() : router_(PermissionSet("main", {kOrigin}, granted_commands()), 2) {
+    router_.add("sql.select", [this](const nlohmann::json& args) {
+      ++runs_;
+      return Answer{{"echo", args}};
+    });
+    router_.add("sql.execute", [](const nlohmann::json&) -> Answer {
+      throw CommandError("database sqlite:x.db not loaded");
+    });
+    router_.add("debug.dump", [this](const nlohmann::json&) {
+      ++runs_;
+      return Answer(true);
+    });
+  }
+
+  Outcome dispatch(const Caller& caller, const std::string& command, nlohmann::json args) {
+    std::promise<Outcome> done;
+    router_.dispatch(caller, command, std::move(args),
+                     [&done](Outcome outcome) { done.set_value(std::move(outcome)); });
+    return done.get_future().get();
+  }
+
+  std::atomic<int> runs_ = 0;
+  Router router_;
+};
+
+TEST_F(RouterTest, RefusesCallsThePermissionSetDoesNotGrantAndRunsNothing) {
+  struct Case {
+    const char* why;
+    Caller caller;
+    std::string command;
+  };
+  const std::vector<Case> cases = {
+      {"other window", {.window = "print", .origin = kOrigin, .top_frame = true}, "sql.select"},
+      {"other origin",
+       {.window = "main", .origin = "https://evil.example", .top_frame = true},
+       "sql.select"},
+      {"lookalike origin",
+       {.window = "main", .origin = "tillora://localhost.evil", .top_frame = true},
+       "sql.select"},
+      {"subframe", {.window = "main", .origin = kOrigin, .top_frame = false}, "sql.select"},
+      {"command not granted", main_page(), "debug.dump"},
+      {"unknown service", main_page(), "shell.exec"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    const Outcome outcome = dispatch(c.caller, c.command, nlohmann::json::object());
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_EQ(outcome.error, "Command " + c.command + " not allowed by ACL");
+  }
+  EXPECT_EQ(runs_, 0);
+}
+
+TEST_F(RouterTest, GrantedCommandRunsOnAWorkerAndAnswersItsValue) {
+  const auto caller_thread = std::this_thread::get_id();
+  std::promise<std::thread::id> ran_on;
+  router_.add("sql.load", [&ran_on](const nlohmann::json& args) {
+    ran_on.set_value(std::this_thread::get_id());
+    return Answer(args["db"]);
+  });
+  const Outcome outcome = dispatch(main_page(), "sql.load", {{"db", "sqlite:a.db"}});
+  ASSERT_TRUE(outcome.ok) << outcome.error;
+  EXPECT_EQ(outcome.value, "sqlite:a.db");
+  EXPECT_NE(ran_on.get_future().get(), caller_thread);
+  EXPECT_EQ(outcome.to_json().dump(), R"({"ok":true,"value":"sqlite:a.db"})");
+}
+
+TEST_F(RouterTest, CommandErrorsReachThePageUnchanged) {
+  const Outcome outcome = dispatch(main_page(), "sql.execute", nlohmann::json::object());
+  EXPECT_FALSE(outcome.ok);
+  EXPECT_EQ(outcome.to_json().dump(), R"({"ok":false,"error":"database sqlite:x.db not loaded"})");
+}
+
+TEST_F(RouterTest, GrantedButUnregisteredOrNonObjectArgumentsFailWithoutRunning) {
+  EXPECT_EQ(router_.run(main_page(), "sql.batch", nlohmann::json::object()).error,
+            "Command sql.batch not found");
+  const Outcome outcome = router_.run(main_page(), "sql.select", nlohmann::json::array({1}));
+  EXPECT_FALSE(outcome.ok);
+  EXPECT_EQ(runs_, 0);
+}
+
+TEST_F(RouterTest, ManyOutstandingCallsEachGetTheirOwnAnswer) {
+  constexpr int kCalls = 64;
+  std::vector<std::future<Outcome>> answers;
+  std::vector<std::promise<Outcome>> promises(kCalls);
+  for (int i = 0; i < kCalls; ++i) {
+    answers.push_back(promises[static_cast<std::size_t>(i)].get_future());
+    router_.dispatch(main_page(), "sql.select", {{"n", i}}, [&promises, i](Outcome outcome) {
+      promises[static_cast<std::size_t>(i)].set_value(std::move(outcome));
+    });
+  }
+  for (int i = 0; i < kCalls; ++i) {
+    EXPECT_EQ(answers[static_cast<std::size_t>(i)].get().value["echo"]["n"], i);
+  }
+}
+
+TEST(UrlParts, SplitsOriginAndTarget) {
+  struct Case {
+    const char* url;
+    const char* origin;
+    const char* target;
+  };
+  const std::vector<Case> cases = {
+      {"tillora://localhost/", "tillora://localhost", "/"},
+      {"tillora://localhost", "tillora://localhost", "/"},
+      {"TILLORA://LocalHost/a?b#c", "tillora://localhost", "/a?b#c"},
+      {"tillora://localhost?x=1", "tillora://localhost", "/?x=1"},
+      {"http://127.0.0.1:1420/assets/x.js", "http://127.0.0.1:1420", "/assets/x.js"},
+      {"about:blank", "", "/"},
+      {"data:text/html,<p>", "", "/"},
+      {"file:///etc/passwd", "", "/etc/passwd"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(origin_of(c.url), c.origin) << c.url;
+    EXPECT_EQ(target_of(c.url), c.target) << c.url;
+  }
+}
+
+}  // namespace
+}  // namespace tillora::bridge
