@@ -1,4 +1,5 @@
 import { LocalStore } from '../../ui/store/LocalStore'
+import { SqlBridge } from '../../ui/store/SqlBridge'
 import { catalogue } from './catalogue'
 
 // Runs inside a page served by `tillora-pos --serve`: the store's own code, through the page's
@@ -8,12 +9,13 @@ export interface Timings {
   replace_ms: number[]
   search_ms: Record<string, number[]>
   search_rows: Record<string, number>
+  command_ms: number[]
 }
 
 export async function run(count: number, repeats: number, searches: string[]): Promise<Timings> {
-  await LocalStore.init()
+  const db = await LocalStore.init()
   const products = catalogue(count)
-  const timings: Timings = { replace_ms: [], search_ms: {}, search_rows: {} }
+  const timings: Timings = { replace_ms: [], search_ms: {}, search_rows: {}, command_ms: [] }
   for (let i = 0; i < repeats; i++) {
     const start = performance.now()
     await LocalStore.saveProducts(products)
@@ -28,6 +30,12 @@ export async function run(count: number, repeats: number, searches: string[]): P
       timings.search_rows[search] = rows.length
     }
     timings.search_ms[search] = times
+  }
+  // What one command costs by itself: the floor under every store operation.
+  for (let i = 0; i < repeats * 3; i++) {
+    const start = performance.now()
+    await SqlBridge.select(db, 'SELECT 1 AS one')
+    timings.command_ms.push(performance.now() - start)
   }
   return timings
 }

@@ -11,6 +11,7 @@ import { cpus, loadavg, tmpdir } from 'node:os'
 import { join, resolve } from 'node:path'
 import { fileURLToPath } from 'node:url'
 import { chromium } from '@playwright/test'
+import * as prettier from 'prettier'
 
 const repoRoot = fileURLToPath(new URL('../..', import.meta.url))
 const buildDir = resolve(repoRoot, process.argv[2] ?? 'build')
@@ -123,6 +124,8 @@ function section(stack, raw) {
     '| Work | Whole stack | Raw C API | Ratio | Target |',
     '|---|---:|---:|---:|---|',
   ]
+  const command = median(stack.flatMap((s) => s.command_ms))
+  lines.push(`| one trivial command (\`SELECT 1\`) | ${ms(command)} | | | |`)
   rounds.forEach(([count], i) => {
     const [s, r] = [stack[i], raw[i]]
     const size = count.toLocaleString('en-US')
@@ -140,19 +143,34 @@ function section(stack, raw) {
       )
     }
   })
+  const [replace10k, search10k] = [
+    median(stack[0].replace_ms) / median(raw[0].replace_ms),
+    median(stack[0].search_ms[searches[0]]),
+  ]
+  lines.push(
+    '',
+    `Targets at 10,000: replacement ${replace10k <= 5 ? 'met' : 'missed'} (${replace10k.toFixed(1)}× raw), ` +
+      `search "${searches[0]}" ${search10k < 50 ? 'met' : 'missed'} (${ms(search10k)} ms).`,
+  )
   return lines.join('\n') + '\n'
 }
 
-// Only this section is ours; other benchmarks keep theirs.
+// Only this section is ours; other benchmarks keep theirs. The file stays in the repo's format.
 async function writeSection(text) {
   const old = existsSync(resultsFile)
     ? await readFile(resultsFile, 'utf8')
     : '# Benchmark results\n'
   const start = old.indexOf('## Local store')
-  if (start < 0) return writeFile(resultsFile, `${old.trimEnd()}\n\n${text}`)
-  const next = old.indexOf('\n## ', start + 1)
-  const rest = next < 0 ? '' : old.slice(next + 1)
-  return writeFile(resultsFile, `${old.slice(0, start)}${text}${rest ? `\n${rest}` : ''}`)
+  const next = start < 0 ? -1 : old.indexOf('\n## ', start + 1)
+  const updated =
+    start < 0
+      ? `${old.trimEnd()}\n\n${text}`
+      : `${old.slice(0, start)}${text}${next < 0 ? '' : `\n${old.slice(next + 1)}`}`
+  const options = await prettier.resolveConfig(resultsFile)
+  await writeFile(
+    resultsFile,
+    await prettier.format(updated, { ...options, filepath: resultsFile }),
+  )
 }
 
 const dataDir = await mkdtemp(join(tmpdir(), 'tillora-store-bench-'))

@@ -1,13 +1,16 @@
 import { schema, splitStatements } from './schema'
 import { SqlBridge, type SqlHandle } from './SqlBridge'
 import {
-  customerInsert,
+  customerColumns,
   customerQuery,
+  customerRow,
   heldOrderInsert,
   parseHeldOrder,
   parseSale,
-  productInsert,
+  insertRows,
+  productColumns,
   productQuery,
+  productRow,
   saleInsert,
   setMetaQuery,
   type StoredHeldOrder,
@@ -66,7 +69,11 @@ async function saveProducts(products: readonly ProductInput[]): Promise<void> {
   const db = await init()
   await SqlBridge.batch(db, [
     { query: 'DELETE FROM products', values: [] },
-    ...products.map((product) => productInsert(product, now())),
+    ...insertRows(
+      'products',
+      productColumns,
+      products.map((product) => productRow(product, now())),
+    ),
     { query: setMetaQuery, values: [productsSyncedAt, now()] },
   ])
 }
@@ -99,7 +106,7 @@ async function saveCustomers(customers: readonly CustomerInput[]): Promise<void>
   const db = await init()
   await SqlBridge.batch(db, [
     { query: 'DELETE FROM customers', values: [] },
-    ...customers.map(customerInsert),
+    ...insertRows('customers', customerColumns, customers.map(customerRow)),
   ])
 }
 

@@ -16,47 +16,82 @@ export const walkInCustomer = 'Walk-in Customer'
 
 export const setMetaQuery = 'INSERT OR REPLACE INTO meta (key, value) VALUES (?,?)'
 
-export function productInsert(product: ProductInput, now: string): SqlStatement {
-  return {
-    query:
-      'INSERT INTO products (id, name, barcode, sku, category_id, category_name, brand_name, ' +
-      'sales_price, mrp, cost_price, tax_rate, tax_type, tax_id, current_stock, unit, image, ' +
-      'warehouse_id, updated_at) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)',
-    values: [
-      product.id,
-      product.name,
-      product.barcode ?? null,
-      product.sku ?? null,
-      product.category_id ?? null,
-      product.category_name ?? null,
-      product.brand_name ?? null,
-      product.sales_price ?? 0,
-      product.mrp ?? 0,
-      product.cost_price ?? 0,
-      product.tax_rate ?? 0,
-      product.tax_type ?? 'exclusive',
-      product.tax_id ?? null,
-      product.current_stock ?? 0,
-      product.unit ?? 'pcs',
-      product.image ?? null,
-      product.warehouse_id ?? null,
-      now,
-    ],
+// Rows go in groups per INSERT: one statement text, prepared once, serves a whole group, and a
+// replacement request carries that text once per group instead of once per row.
+export const rowsPerInsert = 100
+
+export function insertRows(
+  table: string,
+  columns: readonly string[],
+  rows: readonly (readonly unknown[])[],
+): SqlStatement[] {
+  const placeholders = `(${columns.map(() => '?').join(',')})`
+  const statements: SqlStatement[] = []
+  for (let start = 0; start < rows.length; start += rowsPerInsert) {
+    const group = rows.slice(start, start + rowsPerInsert)
+    statements.push({
+      query: `INSERT INTO ${table} (${columns.join(',')}) VALUES ${group.map(() => placeholders).join(',')}`,
+      values: group.flat(),
+    })
   }
+  return statements
 }
 
-export function customerInsert(customer: CustomerInput): SqlStatement {
-  return {
-    query: 'INSERT INTO customers (id,name,phone,email,address,order_count) VALUES (?,?,?,?,?,?)',
-    values: [
-      customer.id,
-      customer.name,
-      customer.phone ?? null,
-      customer.email ?? null,
-      customer.address ?? null,
-      customer.order_count ?? 0,
-    ],
-  }
+export const productColumns = [
+  'id',
+  'name',
+  'barcode',
+  'sku',
+  'category_id',
+  'category_name',
+  'brand_name',
+  'sales_price',
+  'mrp',
+  'cost_price',
+  'tax_rate',
+  'tax_type',
+  'tax_id',
+  'current_stock',
+  'unit',
+  'image',
+  'warehouse_id',
+  'updated_at',
+] as const
+
+export function productRow(product: ProductInput, now: string): unknown[] {
+  return [
+    product.id,
+    product.name,
+    product.barcode ?? null,
+    product.sku ?? null,
+    product.category_id ?? null,
+    product.category_name ?? null,
+    product.brand_name ?? null,
+    product.sales_price ?? 0,
+    product.mrp ?? 0,
+    product.cost_price ?? 0,
+    product.tax_rate ?? 0,
+    product.tax_type ?? 'exclusive',
+    product.tax_id ?? null,
+    product.current_stock ?? 0,
+    product.unit ?? 'pcs',
+    product.image ?? null,
+    product.warehouse_id ?? null,
+    now,
+  ]
+}
+
+export const customerColumns = ['id', 'name', 'phone', 'email', 'address', 'order_count'] as const
+
+export function customerRow(customer: CustomerInput): unknown[] {
+  return [
+    customer.id,
+    customer.name,
+    customer.phone ?? null,
+    customer.email ?? null,
+    customer.address ?? null,
+    customer.order_count ?? 0,
+  ]
 }
 
 export function productQuery(filter: ProductFilter = {}): SqlStatement {
