@@ -27,7 +27,7 @@ step "eslint" npx eslint --max-warnings 0 ui e2e bench
 step "vue-tsc" npx vue-tsc --noEmit -p ui/tsconfig.json
 
 step "ctest" ctest --test-dir "$build_dir" --output-on-failure --output-junit "$PWD/$results/ctest.xml"
-step "vitest" npx vitest run --config ui/vitest.config.ts \
+step "vitest" env TILLORA_BUILD_DIR="$build_dir" npx vitest run --config ui/vitest.config.ts \
   --reporter=default --reporter=junit --outputFile.junit="$results/vitest.xml"
 if [[ -f e2e/playwright.config.ts ]]; then
   step "playwright" env PLAYWRIGHT_JUNIT_OUTPUT_NAME="$results/playwright.xml" \
