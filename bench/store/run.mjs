@@ -120,6 +120,8 @@ function section(stack, raw) {
     'Whole stack: `LocalStore` bundled into a page in headless Chromium → serve-mode bridge →',
     'SQL service. Raw: the same statements through the SQLite C API in one transaction, same',
     'pragmas (WAL, synchronous=FULL), rows read column by column. `node bench/store/run.mjs`.',
+    'The first row is what the bridge itself costs per command (serve mode: one HTTP request on',
+    'loopback); every store operation pays it once.',
     '',
     '| Work | Whole stack | Raw C API | Ratio | Target |',
     '|---|---:|---:|---:|---|',
