@@ -188,6 +188,7 @@ std::string markdown_table(const std::vector<std::vector<std::string>>& rows) {
   };
   std::string out = line(rows.front());
   std::vector<std::string> rule;
+  rule.reserve(widths.size());
   for (const auto w : widths) {
     rule.emplace_back(w, '-');
   }
