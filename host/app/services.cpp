@@ -1,6 +1,10 @@
 #include "app/services.hpp"
 
+#include <iostream>
 #include <utility>
+
+#include "secrets/open_secret_store.hpp"
+#include "secrets/secrets_commands.hpp"
 
 namespace tillora::app {
 namespace {
@@ -16,13 +20,28 @@ void add_sql_commands(bridge::Router& router, sql::SqlService& sql) {
   router.add("sql.batch", [&sql](const nlohmann::json& args) { return sql.batch(args); });
 }
 
+void add_secrets_commands(bridge::Router& router, secrets::SecretStore& store) {
+  router.add("secrets.get", [&store](const nlohmann::json& args) {
+    return bridge::Answer(secrets::get_secret(store, args));
+  });
+  router.add("secrets.set", [&store](const nlohmann::json& args) {
+    return bridge::Answer(secrets::set_secret(store, args));
+  });
+  router.add("secrets.delete", [&store](const nlohmann::json& args) {
+    return bridge::Answer(secrets::delete_secret(store, args));
+  });
+}
+
 }  // namespace
 
-Services::Services(const Folders& folders) : sql(folders.data) {}
+// The secret store's choice is written to the diagnostic log (stderr), one line.
+Services::Services(const Folders& folders)
+    : sql(folders.data), secrets(secrets::open_secret_store(folders.data, std::cerr)) {}
 
 std::unique_ptr<bridge::Router> make_router(bridge::PermissionSet permissions, Services& services) {
   auto router = std::make_unique<bridge::Router>(std::move(permissions), kWorkers);
   add_sql_commands(*router, services.sql);
+  add_secrets_commands(*router, *services.secrets);
   return router;
 }
 

@@ -5,6 +5,7 @@
 #include "app/folders.hpp"
 #include "bridge/permission_set.hpp"
 #include "bridge/router.hpp"
+#include "secrets/secret_store.hpp"
 #include "sql/sql_service.hpp"
 
 namespace tillora::app {
@@ -14,6 +15,7 @@ struct Services {
   explicit Services(const Folders& folders);
 
   sql::SqlService sql;
+  std::unique_ptr<secrets::SecretStore> secrets;
 };
 
 // The router with every service's commands registered under the given permission set.
