@@ -83,7 +83,7 @@ TEST_F(CatalogueTest, ProductPicturesAreServedByTheServerItself) {
     const std::string root = "http://127.0.0.1:" + std::to_string(port());
     ASSERT_TRUE(url.starts_with(root)) << url;
     httplib::Client http("127.0.0.1", port());
-    const auto picture = http.Get(url.substr(root.size()).c_str());
+    const auto picture = http.Get(url.substr(root.size()));
     ASSERT_TRUE(picture);
     EXPECT_EQ(picture->status, 200);
     EXPECT_EQ(picture->get_header_value("Content-Type"), "image/svg+xml");

@@ -34,18 +34,18 @@ Reply HqClient::post(const std::string& path, const nlohmann::json& body,
 
 Reply HqClient::post_text(const std::string& path, const std::string& body,
                           const std::optional<std::string>& token) {
-  return reply_of(http_.Post(path.c_str(), with_token(token), body, "application/json"));
+  return reply_of(http_.Post(path, with_token(token), body, "application/json"));
 }
 
 Reply HqClient::get(const std::string& path, const std::optional<std::string>& token,
                     const httplib::Headers& extra) {
   httplib::Headers headers = with_token(token);
   headers.insert(extra.begin(), extra.end());
-  return reply_of(http_.Get(path.c_str(), headers));
+  return reply_of(http_.Get(path, headers));
 }
 
 Reply HqClient::options(const std::string& path, const httplib::Headers& headers) {
-  return reply_of(http_.Options(path.c_str(), headers));
+  return reply_of(http_.Options(path, headers));
 }
 
 std::string HqClient::sign_in() {

@@ -11,8 +11,6 @@
 
 #include "hq_fixture.hpp"
 
-extern char** environ;
-
 namespace hq::testing {
 namespace {
 
@@ -31,6 +29,7 @@ class HqProcess {
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     args.insert(args.begin(), TILLORA_HQ_BINARY);
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (auto& arg : args) {
       argv.push_back(arg.data());
     }

@@ -22,7 +22,7 @@ constexpr int kFailuresBeforeLockout = 5;
 constexpr std::chrono::seconds kLockout{30};
 // Browsers keep idle connections open; enough workers that they do not starve the rest.
 constexpr std::size_t kWorkers = 16;
-constexpr std::size_t kMaxBody = 8 * 1024 * 1024;
+constexpr std::size_t kMaxBody = std::size_t{8} * 1024 * 1024;
 
 void fill(const ServerConfig& config, Database& db, Accounts& accounts, Shop& shop) {
   apply_schema(db);
@@ -61,6 +61,8 @@ void HqServer::add_routes() {
   http_.new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
   http_.set_payload_max_length(kMaxBody);
   http_.set_logger(log_request);
+  // Headers and body go out in separate writes; without this each answer waits on a delayed ACK.
+  http_.set_tcp_nodelay(true);
   // Address reuse only: a quick restart must not wait for TIME_WAIT, but a second server must
   // not share a port that one already listens on (which SO_REUSEPORT would allow).
   http_.set_socket_options([](socket_t sock) {

@@ -1,0 +1,248 @@
+// Saves posted to the back-office server over loopback: 1,000 one after another on one
+// connection, then 8 clients posting 500 each at the same time. Checks afterwards that every
+// sale was stored exactly once. Rewrites the "## Back-office server (hq)" section of
+// RESULTS_FILE.
+//
+//   bench_hq RESULTS_FILE
+#include <httplib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "server/hq_server.hpp"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Millis = std::chrono::duration<double, std::milli>;
+
+const char* const kSection = "## Back-office server (hq)";
+constexpr int kSequential = 1000;
+constexpr int kClients = 8;
+constexpr int kEach = 500;
+
+struct Run {
+  std::vector<double> latencies_ms;
+  double wall_ms = 0;
+  int failures = 0;
+};
+
+std::string sale_body(const std::string& offline_ref) {
+  const nlohmann::json sale = {{"offline_ref", offline_ref},
+                               {"customer_id", nullptr},
+                               {"customer_name", "Walk-in Customer"},
+                               {"items",
+                                {{{"product_id", 3},
+                                  {"name", "Toor Dal 1 kg"},
+                                  {"qty", 2},
+                                  {"unit_price", 162.5},
+                                  {"tax_rate", 5},
+                                  {"subtotal", 325},
+                                  {"category_name", "Groceries & Staples"}},
+                                 {{"product_id", 18},
+                                  {"name", "Toned Milk 500 ml"},
+                                  {"qty", 1},
+                                  {"unit_price", 27},
+                                  {"tax_rate", 0},
+                                  {"subtotal", 27},
+                                  {"category_name", "Dairy & Bakery"}}}},
+                               {"payments", {{{"mode", "cash"}, {"amount", 400}}}},
+                               {"discount", 0},
+                               {"shipping", 0},
+                               {"subtotal", 352},
+                               {"tax_amount", 0},
+                               {"grand_total", 352}};
+  return sale.dump();
+}
+
+// Posts `count` sales with references made from `prefix` on one kept-alive connection.
+void post_sales(int port, const std::string& token, const std::string& prefix, int count,
+                std::vector<double>& latencies_ms, int& failures) {
+  httplib::Client client("127.0.0.1", port);
+  client.set_keep_alive(true);
+  client.set_tcp_nodelay(true);
+  const httplib::Headers headers{{"Authorization", "Bearer " + token}};
+  for (int i = 0; i < count; ++i) {
+    const std::string body = sale_body(prefix + std::to_string(i));
+    const auto start = Clock::now();
+    const auto result = client.Post("/api/v1/pos/save", headers, body, "application/json");
+    latencies_ms.push_back(Millis(Clock::now() - start).count());
+    if (!result || result->status != 200) {
+      failures += 1;
+    }
+  }
+}
+
+Run sequential(int port, const std::string& token) {
+  Run run;
+  const auto start = Clock::now();
+  post_sales(port, token, "OFF-SEQ-", kSequential, run.latencies_ms, run.failures);
+  run.wall_ms = Millis(Clock::now() - start).count();
+  return run;
+}
+
+Run concurrent(int port, const std::string& token) {
+  std::vector<std::vector<double>> latencies(kClients);
+  std::vector<int> failures(kClients, 0);
+  std::vector<std::thread> clients;
+  const auto start = Clock::now();
+  for (int c = 0; c < kClients; ++c) {
+    const auto slot = static_cast<std::size_t>(c);
+    clients.emplace_back([&, c, slot] {
+      post_sales(port, token, "OFF-C" + std::to_string(c) + "-", kEach, latencies[slot],
+                 failures[slot]);
+    });
+  }
+  for (auto& thread : clients) {
+    thread.join();
+  }
+  Run run;
+  run.wall_ms = Millis(Clock::now() - start).count();
+  for (std::size_t c = 0; c < latencies.size(); ++c) {
+    run.latencies_ms.insert(run.latencies_ms.end(), latencies[c].begin(), latencies[c].end());
+    run.failures += failures[c];
+  }
+  return run;
+}
+
+double percentile(std::vector<double> values, double fraction) {
+  std::sort(values.begin(), values.end());
+  const auto index = static_cast<std::size_t>(fraction * static_cast<double>(values.size() - 1));
+  return values[index];
+}
+
+std::string sign_in(int port) {
+  httplib::Client client("127.0.0.1", port);
+  const auto result = client.Post("/api/v1/auth/login",
+                                  R"({"email":"cashier@tillora.test","password":"tillora-demo"})",
+                                  "application/json");
+  if (!result || result->status != 200) {
+    throw std::runtime_error("sign-in failed");
+  }
+  return nlohmann::json::parse(result->body).at("data").at("token").get<std::string>();
+}
+
+// Every stored order once, with distinct invoice numbers.
+std::string stored_check(int port, std::size_t expected) {
+  httplib::Client client("127.0.0.1", port);
+  const auto result = client.Get("/__test__/orders");
+  const auto orders = nlohmann::json::parse(result->body).at("data").at("orders");
+  std::set<std::string> references;
+  std::set<std::string> numbers;
+  for (const auto& order : orders) {
+    references.insert(order.at("offline_ref").get<std::string>());
+    numbers.insert(order.at("invoice_number").get<std::string>());
+  }
+  const bool sound =
+      orders.size() == expected && references.size() == expected && numbers.size() == expected;
+  return std::to_string(orders.size()) + " stored of " + std::to_string(expected) + " sent" +
+         (sound ? ", none lost, none doubled" : ", MISMATCH");
+}
+
+std::string first_line_of(const char* path, const std::string& key) {
+  std::ifstream in(path);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.starts_with(key)) {
+      return line.substr(line.find(':') + 2);
+    }
+  }
+  return "unknown";
+}
+
+std::string machine() {
+  double load = 0;
+  std::ifstream("/proc/loadavg") >> load;
+  char text[64];
+  std::snprintf(text, sizeof text, "%.1f", load);
+  return std::to_string(std::thread::hardware_concurrency()) + " cores (" +
+         first_line_of("/proc/cpuinfo", "model name") + "), load average at the start " + text;
+}
+
+std::string today() {
+  const std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  char text[16];
+  std::strftime(text, sizeof text, "%Y-%m-%d", &utc);
+  return text;
+}
+
+std::string row(const std::string& name, const Run& run, int saves) {
+  char text[256];
+  std::snprintf(text, sizeof text, "| %s | %d | %.2f | %.2f | %.0f | %.0f | %d |", name.c_str(),
+                saves, percentile(run.latencies_ms, 0.5), percentile(run.latencies_ms, 0.95),
+                run.wall_ms, saves / (run.wall_ms / 1000.0), run.failures);
+  return text;
+}
+
+void write_section(const std::filesystem::path& results, const std::string& section) {
+  std::string text;
+  if (std::ifstream in(results); in) {
+    std::ostringstream all;
+    all << in.rdbuf();
+    text = all.str();
+  }
+  const auto start = text.find(kSection);
+  if (start == std::string::npos) {
+    text += (text.empty() || text.ends_with("\n\n")) ? "" : (text.ends_with('\n') ? "\n" : "\n\n");
+    text += section;
+  } else {
+    const auto next = text.find("\n## ", start + 1);
+    text.replace(start, next == std::string::npos ? std::string::npos : next + 1 - start,
+                 next == std::string::npos ? section : section + "\n");
+  }
+  std::ofstream(results) << text;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fputs("usage: bench_hq RESULTS_FILE\n", stderr);
+    return 2;
+  }
+  const std::string started_on = machine();
+  // The request log would measure the terminal; it goes nowhere here.
+  if (std::freopen("/dev/null", "w", stderr) == nullptr) {
+    return 1;
+  }
+
+  hq::ServerConfig config;
+  config.port = 0;
+  config.test_controls = true;
+  hq::HqServer server(config);
+  server.start();
+  const std::string token = sign_in(server.port());
+
+  const Run one_by_one = sequential(server.port(), token);
+  const Run together = concurrent(server.port(), token);
+  const std::string check = stored_check(server.port(), kSequential + kClients * kEach);
+  server.stop();
+
+  std::ostringstream section;
+  section << kSection << "\n\n"
+          << "Measured " << today() << " on " << started_on
+          << " (`bench_hq`, RelWithDebInfo). The server runs in the bench's own process on "
+             "127.0.0.1 with a fresh temporary database (WAL, synchronous=FULL, one commit per "
+             "sale); each client keeps one connection open and posts a two-line sale document "
+             "with a new `offline_ref`. Latency is per save, as the client sees it.\n\n"
+          << "| Run | Saves | Median ms | p95 ms | Wall ms | Saves/s | Failed |\n"
+          << "|---|---:|---:|---:|---:|---:|---:|\n"
+          << row("1 client, one after another", one_by_one, kSequential) << "\n"
+          << row("8 clients × 500 at once", together, kClients * kEach) << "\n\n"
+          << "Afterwards: " << check << ".\n";
+  write_section(argv[1], section.str());
+  std::fputs(section.str().c_str(), stdout);
+  return 0;
+}
