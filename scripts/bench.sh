@@ -6,3 +6,10 @@ build_dir=${1:-build}
 "$build_dir/bin/bench_sql_service" bench/RESULTS.md
 node bench/store/run.mjs "$build_dir"
 "$build_dir/bin/bench_hq" bench/RESULTS.md
+# Through the till's bridge; the window part needs a display, so Xvfb lends one when there is none.
+if [[ -n ${DISPLAY:-} ]]; then
+  "$build_dir/bin/bridge_bench" "$build_dir/bin/tillora-pos" bench/RESULTS.md
+else
+  xvfb-run -a -s "-screen 0 1600x1000x24" \
+    "$build_dir/bin/bridge_bench" "$build_dir/bin/tillora-pos" bench/RESULTS.md
+fi

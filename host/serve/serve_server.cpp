@@ -15,7 +15,9 @@
 namespace tillora::serve {
 namespace {
 
-constexpr std::string_view kJson = "application/json";
+// With a charset the answer is not one of the types cpp-httplib compresses on its own: on
+// loopback, packing a large answer costs far more than sending it.
+constexpr std::string_view kJson = "application/json; charset=utf-8";
 
 void forbid(httplib::Response& response) {
   response.status = 403;

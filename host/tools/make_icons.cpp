@@ -17,7 +17,10 @@ int main(int argc, char** argv) {
   constexpr std::array<int, 4> kSizes = {16, 32, 48, 256};
   for (const int size : kSizes) {
     const std::string edge = std::to_string(size);
-    const auto folder = std::filesystem::path(argv[1]) / (edge + "x" + edge) / "apps";
+    std::string square = edge;
+    square += "x";
+    square += edge;
+    const auto folder = std::filesystem::path(argv[1]) / square / "apps";
     std::filesystem::create_directories(folder);
     const std::string file = (folder / (std::string(argv[2]) + ".png")).string();
     GdkPixbuf* icon = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, size, size);

@@ -12,7 +12,9 @@ namespace {
 
 constexpr const char* kHandler = "tillora";
 
-// The nonce stays in this closure: page code sees invoke() but never the value it sends.
+// The nonce stays in this closure: page code sees invoke() but never the value it sends. The
+// message goes as one JSON string: large arguments (a catalogue batch) cross to the host far
+// faster as text than as a structured object.
 std::string page_script(const std::string& nonce, const std::string& server_url) {
   return "(() => {\n"
          "  const nonce = " +
@@ -23,7 +25,7 @@ std::string page_script(const std::string& nonce, const std::string& server_url)
          ";\n"
          "  const post = handler.postMessage.bind(handler);\n"
          "  const invoke = (command, args = {}) =>\n"
-         "    post({ nonce, command, args }).then(\n"
+         "    post(JSON.stringify({ nonce, command, args })).then(\n"
          "      (answer) => JSON.parse(answer),\n"
          "      (error) => {\n"
          "        throw error instanceof Error ? error : new Error(String(error));\n"
@@ -93,7 +95,10 @@ gboolean PageBridge::on_message(WebKitUserContentManager* /*content*/, JSCValue*
 }
 
 void PageBridge::handle(JSCValue* message, WebKitScriptMessageReply* reply) {
-  gchar* text = jsc_value_to_json(message, 0);
+  // Our script sends text; anything else posting to the handler is read as it comes, and is
+  // refused below for want of the nonce.
+  gchar* text = jsc_value_is_string(message) != FALSE ? jsc_value_to_string(message)
+                                                      : jsc_value_to_json(message, 0);
   const auto request = nlohmann::json::parse(text != nullptr ? text : "", nullptr, false);
   g_free(text);
   if (!request.is_object() || !request.contains("command") || !request["command"].is_string()) {
