@@ -83,6 +83,7 @@ TEST_F(SaveTest, SameReferenceAtTheSameMomentStoresOneOrder) {
   std::latch ready(kClients);
   std::vector<Reply> replies(kClients);
   std::vector<std::thread> clients;
+  clients.reserve(kClients);
   for (int i = 0; i < kClients; ++i) {
     clients.emplace_back([&, i] {
       HqClient own(port());
@@ -108,6 +109,7 @@ TEST_F(SaveTest, ManyClientsAtOnceGetDistinctNumbers) {
   constexpr int kEach = 20;
   std::vector<std::vector<std::string>> numbers(kClients);
   std::vector<std::thread> clients;
+  clients.reserve(kClients);
   for (int c = 0; c < kClients; ++c) {
     clients.emplace_back([&, c] {
       HqClient own(port());

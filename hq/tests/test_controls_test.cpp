@@ -17,7 +17,7 @@ class TestControlsTest : public HqTest {
     return client().post("/api/v1/pos/save", sale(offline_ref), token_);
   }
   Reply control(const std::string& path, const json& body = json::object()) {
-    const Reply reply = client().post("/__test__/" + path, body);
+    Reply reply = client().post("/__test__/" + path, body);
     EXPECT_EQ(reply.status, 200) << path << " " << reply.body.dump();
     return reply;
   }
