@@ -45,8 +45,9 @@ class HqProcess {
   }
 
   ~HqProcess() {
+    // SIGTERM, not SIGKILL: hq then removes its temporary database folder.
     if (pid_ > 0) {
-      kill(pid_, SIGKILL);
+      kill(pid_, SIGTERM);
       waitpid(pid_, nullptr, 0);
     }
     if (output_ != nullptr) {
