@@ -34,7 +34,6 @@
 #include "child_process.hpp"
 #include "webdriver_client.hpp"
 
-
 namespace {
 
 namespace fs = std::filesystem;
@@ -93,6 +92,7 @@ double median(std::vector<double> values) {
 
 double median_of(int runs, const std::function<double()>& run) {
   std::vector<double> times;
+  times.reserve(static_cast<std::size_t>(runs));
   for (int i = 0; i < runs; ++i) {
     times.push_back(run());
   }
@@ -110,6 +110,7 @@ double c_api_floor(const fs::path& folder) {
   sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr);
   sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr);
   std::vector<json> rows;
+  rows.reserve(kRows);
   for (int i = 0; i < kRows; ++i) {
     rows.push_back(product(i));
   }
@@ -159,6 +160,7 @@ class ServeTill {
     const std::string data_dir = data.string();
     std::vector<std::string> args = {binary, "--serve", "--port", "0", "--data-dir", data_dir};
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (auto& arg : args) {
       argv.push_back(arg.data());
     }
@@ -262,6 +264,7 @@ void measure_serve(const std::string& binary, const fs::path& data, Figures& fig
   });
 
   std::vector<std::string> inserts;
+  inserts.reserve(kRows);
   for (int i = 0; i < kRows; ++i) {
     inserts.push_back(json({{"command", "sql.execute"},
                             {"args", {{"db", kDb}, {"query", kInsert}, {"values", product(i)}}}})
@@ -327,11 +330,11 @@ void measure_window(const std::string& binary, const fs::path& data, Figures& fi
       "return performance.now() - t; };\n"
       "const median = (v) => { v.sort((a, b) => a - b); const m = v.length >> 1; "
       "return v.length % 2 ? v[m] : (v[m - 1] + v[m]) / 2; };\n"
-      "const trivial = [];\n"
-      "for (let i = 0; i < " +
+      "const trivial = await time(async () => { for (let i = 0; i < " +
       std::to_string(kTrivialCalls) +
-      "; i++) trivial.push(await time(() => invoke('sql.select', { db, query: 'SELECT 1', "
-      "values: [] })));\n"
+      "; i++) await invoke('sql.select', { db, query: 'SELECT 1', values: [] }); }) / " +
+      std::to_string(kTrivialCalls) +
+      ";\n"
       "const batch = [], select = [];\n"
       "for (let i = 0; i < " +
       std::to_string(kRuns) +
@@ -340,7 +343,7 @@ void measure_window(const std::string& binary, const fs::path& data, Figures& fi
       std::to_string(kRuns) +
       "; i++) select.push(await time(() => invoke('sql.select', { db, query: 'SELECT * FROM "
       "products', values: [] })));\n"
-      "return [median(trivial), median(batch), median(select)];");
+      "return [trivial, median(batch), median(select)];");
   figures.window_trivial = times.at(0).get<double>();
   figures.window_batch = times.at(1).get<double>();
   figures.window_select = times.at(2).get<double>();
@@ -370,7 +373,11 @@ std::string section(const Figures& f) {
       << " cores) by `bridge_bench` (scripts/bench.sh): the real `tillora-pos`, " << kRows
       << " product rows, WAL with synchronous=FULL. Serve mode is timed from a loopback HTTP "
          "client; window mode inside the page (`performance.now()`), the window driven by "
-         "WebKitWebDriver under Xvfb. Medians; the floor (c) is the same inserts through the "
+         "WebKitWebDriver under Xvfb; the page's clock is too coarse for one trivial call, so (a) "
+         "in "
+         "the window is the mean of "
+      << kTrivialCalls
+      << " calls in a row. Otherwise medians; the floor (c) is the same inserts through the "
          "SQLite C API in one transaction, prepared once, measured in the same run.\n\n"
       << "| Measure | Serve mode | Window mode | vs floor (serve / window) |\n"
       << "|---|---|---|---|\n"
