@@ -16,7 +16,6 @@
 #include <string>
 #include <vector>
 
-
 // The real executable in serve mode: it announces its address, serves the interface with the
 // session, runs the SQL commands against files in --data-dir, and stops cleanly on a signal.
 namespace {
