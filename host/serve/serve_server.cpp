@@ -43,6 +43,9 @@ ServeServer::~ServeServer() { stop(); }
 
 int ServeServer::bind(int port) {
   constexpr auto kLoopback = "127.0.0.1";
+  // Headers and body go out in separate writes; without this a page waits on a delayed ACK for
+  // every command it sends over a kept-open connection.
+  http_->set_tcp_nodelay(true);
   port_ = port == 0 ? http_->bind_to_any_port(kLoopback) : port;
   if (port_ <= 0 || (port != 0 && !http_->bind_to_port(kLoopback, port))) {
     throw std::runtime_error("cannot listen on 127.0.0.1:" + std::to_string(port));
