@@ -13,15 +13,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
-#include <fstream>
-#include <functional>
 #include <iostream>
 #include <nlohmann/json.hpp>
 #include <regex>
@@ -32,12 +28,16 @@
 #include <vector>
 
 #include "child_process.hpp"
+#include "common/figures.hpp"
+#include "common/product_rows.hpp"
+#include "common/results_file.hpp"
 #include "webdriver_client.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
+using namespace tillora::bench;
 
 constexpr int kRows = 10'000;
 constexpr int kTrivialCalls = 1'000;
@@ -46,57 +46,12 @@ constexpr int kSlowRuns = 3;  // one commit per row: each run takes seconds
 const char* const kSection = "## Through the bridge";
 const char* const kDb = "sqlite:bench.db";
 
-const char* const kSchema =
-    "CREATE TABLE IF NOT EXISTS products (id INTEGER PRIMARY KEY, name TEXT NOT NULL, barcode "
-    "TEXT, sku TEXT, category_id INTEGER, category_name TEXT, brand_name TEXT, sales_price REAL "
-    "DEFAULT 0, mrp REAL DEFAULT 0, cost_price REAL DEFAULT 0, tax_rate REAL DEFAULT 0, tax_type "
-    "TEXT DEFAULT 'exclusive', tax_id INTEGER, current_stock REAL DEFAULT 0, unit TEXT DEFAULT "
-    "'pcs', image TEXT, warehouse_id INTEGER, updated_at TEXT)";
-
-const char* const kInsert =
-    "INSERT INTO products (id, name, barcode, sku, category_id, category_name, brand_name, "
-    "sales_price, mrp, cost_price, tax_rate, tax_type, tax_id, current_stock, unit, image, "
-    "warehouse_id, updated_at) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)";
-
-// One product's values in column order, as the interface sends them.
-json product(int i) {
-  static const std::array<const char*, 7> kWords = {"Tea",  "Rice", "Sugar", "Soap",
-                                                    "Milk", "Atta", "Dal"};
-  const double price = 10 + (i % 500) * 0.5;
-  return json::array(
-      {i + 1,
-       std::string(kWords.at(static_cast<std::size_t>(i % 7))) + " pack " + std::to_string(i + 1),
-       "890" + std::to_string(1'000'000 + i), "SKU-" + std::to_string(i + 1), i % 12 + 1,
-       "Category " + std::to_string(i % 12 + 1), "Brand", price, price + 5, price * 0.8,
-       (i % 4) * 6, "exclusive", nullptr, i % 90, "pcs", nullptr, 1, "2026-01-01T00:00:00.000Z"});
-}
-
 json catalogue_batch() {
   json statements = json::array({{{"query", "DELETE FROM products"}, {"values", json::array()}}});
   for (int i = 0; i < kRows; ++i) {
-    statements.push_back({{"query", kInsert}, {"values", product(i)}});
+    statements.push_back({{"query", kProductsInsert}, {"values", product_row(i)}});
   }
   return {{"db", kDb}, {"statements", statements}};
-}
-
-double ms_since(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-      .count();
-}
-
-double median(std::vector<double> values) {
-  std::ranges::sort(values);
-  const std::size_t mid = values.size() / 2;
-  return values.size() % 2 != 0 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
-}
-
-double median_of(int runs, const std::function<double()>& run) {
-  std::vector<double> times;
-  times.reserve(static_cast<std::size_t>(runs));
-  for (int i = 0; i < runs; ++i) {
-    times.push_back(run());
-  }
-  return median(times);
 }
 
 // The floor: the same inserts prepared once, in one transaction, on a WAL file with
@@ -108,17 +63,17 @@ double c_api_floor(const fs::path& folder) {
     throw std::runtime_error("cannot open " + file);
   }
   sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr);
-  sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr);
+  sqlite3_exec(db, kProductsSchema, nullptr, nullptr, nullptr);
   std::vector<json> rows;
   rows.reserve(kRows);
   for (int i = 0; i < kRows; ++i) {
-    rows.push_back(product(i));
+    rows.push_back(product_row(i));
   }
   const double ms = median_of(kRuns, [&] {
     const auto start = std::chrono::steady_clock::now();
     sqlite3_exec(db, "BEGIN; DELETE FROM products;", nullptr, nullptr, nullptr);
     sqlite3_stmt* insert = nullptr;
-    sqlite3_prepare_v2(db, kInsert, -1, &insert, nullptr);
+    sqlite3_prepare_v2(db, kProductsInsert, -1, &insert, nullptr);
     for (const json& row : rows) {
       for (int column = 0; column < static_cast<int>(row.size()); ++column) {
         const json& value = row[static_cast<std::size_t>(column)];
@@ -231,7 +186,7 @@ struct Figures {
 void measure_serve(const std::string& binary, const fs::path& data, Figures& figures) {
   ServeTill till(binary, data);
   till.call("sql.load", {{"db", kDb}});
-  till.call("sql.execute", {{"db", kDb}, {"query", kSchema}, {"values", json::array()}});
+  till.call("sql.execute", {{"db", kDb}, {"query", kProductsSchema}, {"values", json::array()}});
 
   const std::string trivial =
       json({{"command", "sql.select"},
@@ -266,9 +221,10 @@ void measure_serve(const std::string& binary, const fs::path& data, Figures& fig
   std::vector<std::string> inserts;
   inserts.reserve(kRows);
   for (int i = 0; i < kRows; ++i) {
-    inserts.push_back(json({{"command", "sql.execute"},
-                            {"args", {{"db", kDb}, {"query", kInsert}, {"values", product(i)}}}})
-                          .dump());
+    inserts.push_back(
+        json({{"command", "sql.execute"},
+              {"args", {{"db", kDb}, {"query", kProductsInsert}, {"values", product_row(i)}}}})
+            .dump());
   }
   figures.serve_executes = median_of(kSlowRuns, [&] {
     till.call("sql.execute",
@@ -319,7 +275,7 @@ void measure_window(const std::string& binary, const fs::path& data, Figures& fi
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
   }
-  const json setup = {{"db", kDb}, {"schema", kSchema}, {"batch", catalogue_batch()}};
+  const json setup = {{"db", kDb}, {"schema", kProductsSchema}, {"batch", catalogue_batch()}};
   const json times = page.execute(
       "const setup = " + setup.dump() +
       ";\n"
@@ -358,9 +314,6 @@ std::string fixed(double value, int decimals = 1) {
 }
 
 std::string section(const Figures& f) {
-  std::array<char, 32> date{};
-  const std::time_t now = std::time(nullptr);
-  std::strftime(date.data(), date.size(), "%Y-%m-%d", std::gmtime(&now));
   const auto window = [](double ms, int decimals = 1) {
     return ms < 0 ? std::string("not measured") : fixed(ms, decimals) + " ms";
   };
@@ -369,7 +322,7 @@ std::string section(const Figures& f) {
   };
   std::ostringstream out;
   out << kSection << "\n\n"
-      << "Measured " << date.data() << " on this machine (" << std::thread::hardware_concurrency()
+      << "Measured " << today() << " on this machine (" << std::thread::hardware_concurrency()
       << " cores) by `bridge_bench` (scripts/bench.sh): the real `tillora-pos`, " << kRows
       << " product rows, WAL with synchronous=FULL. Serve mode is timed from a loopback HTTP "
          "client; window mode inside the page (`performance.now()`), the window driven by "
@@ -394,25 +347,6 @@ std::string section(const Figures& f) {
       << " ms | | " << ratio(f.serve_executes) << " |\n\n"
       << "Target: (d) within 5× of (c).\n";
   return out.str();
-}
-
-void write_section(const fs::path& file, const std::string& text) {
-  std::string current;
-  if (std::ifstream in(file); in) {
-    current.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-  const auto start = current.find(kSection);
-  if (start == std::string::npos) {
-    if (!current.empty() && !current.ends_with("\n\n")) {
-      current += current.ends_with('\n') ? "\n" : "\n\n";
-    }
-    current += text;
-  } else {
-    const auto next = current.find("\n## ", start + 1);
-    current.replace(start, next == std::string::npos ? std::string::npos : next + 1 - start,
-                    text + (next == std::string::npos ? "" : "\n"));
-  }
-  std::ofstream(file) << current;
 }
 
 }  // namespace
@@ -441,7 +375,7 @@ int main(int argc, char** argv) {
       }
     }
     const std::string text = section(figures);
-    write_section(argv[2], text);
+    write_section(argv[2], kSection, text);
     std::cout << text;
   } catch (const std::exception& error) {
     std::cerr << "bridge_bench: " << error.what() << '\n';

@@ -6,12 +6,8 @@
 //   bench_hq RESULTS_FILE
 #include <httplib.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <ctime>
-#include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
@@ -19,9 +15,13 @@
 #include <thread>
 #include <vector>
 
+#include "common/figures.hpp"
+#include "common/results_file.hpp"
 #include "server/hq_server.hpp"
 
 namespace {
+
+using namespace tillora::bench;
 
 using Clock = std::chrono::steady_clock;
 using Millis = std::chrono::duration<double, std::milli>;
@@ -115,12 +115,6 @@ Run concurrent(int port, const std::string& token) {
   return run;
 }
 
-double percentile(std::vector<double> values, double fraction) {
-  std::sort(values.begin(), values.end());
-  const auto index = static_cast<std::size_t>(fraction * static_cast<double>(values.size() - 1));
-  return values[index];
-}
-
 std::string sign_in(int port) {
   httplib::Client client("127.0.0.1", port);
   const auto result = client.Post("/api/v1/auth/login",
@@ -149,33 +143,9 @@ std::string stored_check(int port, std::size_t expected) {
          (sound ? ", none lost, none doubled" : ", MISMATCH");
 }
 
-std::string first_line_of(const char* path, const std::string& key) {
-  std::ifstream in(path);
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.starts_with(key)) {
-      return line.substr(line.find(':') + 2);
-    }
-  }
-  return "unknown";
-}
-
 std::string machine() {
-  double load = 0;
-  std::ifstream("/proc/loadavg") >> load;
-  char text[64];
-  std::snprintf(text, sizeof text, "%.1f", load);
-  return std::to_string(std::thread::hardware_concurrency()) + " cores (" +
-         first_line_of("/proc/cpuinfo", "model name") + "), load average at the start " + text;
-}
-
-std::string today() {
-  const std::time_t now = std::time(nullptr);
-  std::tm utc{};
-  gmtime_r(&now, &utc);
-  char text[16];
-  std::strftime(text, sizeof text, "%Y-%m-%d", &utc);
-  return text;
+  return std::to_string(std::thread::hardware_concurrency()) + " cores (" + cpu_model("unknown") +
+         "), load average at the start " + load_average();
 }
 
 std::string row(const std::string& name, const Run& run, int saves) {
@@ -184,25 +154,6 @@ std::string row(const std::string& name, const Run& run, int saves) {
                 saves, percentile(run.latencies_ms, 0.5), percentile(run.latencies_ms, 0.95),
                 run.wall_ms, saves / (run.wall_ms / 1000.0), run.failures);
   return text;
-}
-
-void write_section(const std::filesystem::path& results, const std::string& section) {
-  std::string text;
-  if (std::ifstream in(results); in) {
-    std::ostringstream all;
-    all << in.rdbuf();
-    text = all.str();
-  }
-  const auto start = text.find(kSection);
-  if (start == std::string::npos) {
-    text += (text.empty() || text.ends_with("\n\n")) ? "" : (text.ends_with('\n') ? "\n" : "\n\n");
-    text += section;
-  } else {
-    const auto next = text.find("\n## ", start + 1);
-    text.replace(start, next == std::string::npos ? std::string::npos : next + 1 - start,
-                 next == std::string::npos ? section : section + "\n");
-  }
-  std::ofstream(results) << text;
 }
 
 }  // namespace
@@ -242,7 +193,7 @@ int main(int argc, char** argv) {
           << row("1 client, one after another", one_by_one, kSequential) << "\n"
           << row("8 clients × 500 at once", together, kClients * kEach) << "\n\n"
           << "Afterwards: " << check << ".\n";
-  write_section(argv[1], section.str());
+  write_section(argv[1], kSection, section.str());
   std::fputs(section.str().c_str(), stdout);
   return 0;
 }

@@ -12,9 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -23,39 +21,20 @@
 #include <thread>
 #include <vector>
 
+#include "common/figures.hpp"
+#include "common/product_rows.hpp"
+#include "common/results_file.hpp"
 #include "sql/sql_service.hpp"
 
 namespace {
 
 using nlohmann::json;
+using namespace tillora::bench;
 
 constexpr int kRows = 10'000;
 constexpr int kRuns = 7;
 constexpr int kSlowRuns = 3;  // one commit per row: each run takes seconds
 const char* const kSection = "## SQL service (in-process)";
-
-const char* const kSchema =
-    "CREATE TABLE IF NOT EXISTS products (id INTEGER PRIMARY KEY, name TEXT NOT NULL, barcode "
-    "TEXT, sku TEXT, category_id INTEGER, category_name TEXT, brand_name TEXT, sales_price REAL "
-    "DEFAULT 0, mrp REAL DEFAULT 0, cost_price REAL DEFAULT 0, tax_rate REAL DEFAULT 0, tax_type "
-    "TEXT DEFAULT 'exclusive', tax_id INTEGER, current_stock REAL DEFAULT 0, unit TEXT DEFAULT "
-    "'pcs', image TEXT, warehouse_id INTEGER, updated_at TEXT)";
-
-const char* const kInsert =
-    "INSERT INTO products (id, name, barcode, sku, category_id, category_name, brand_name, "
-    "sales_price, mrp, cost_price, tax_rate, tax_type, tax_id, current_stock, unit, image, "
-    "warehouse_id, updated_at) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)";
-
-// One product's values in column order, as the interface sends them.
-json product(int i) {
-  static const char* const words[] = {"Tea", "Rice", "Sugar", "Soap", "Milk", "Atta", "Dal"};
-  const double price = 10 + (i % 500) * 0.5;
-  return json::array({i + 1, std::string(words[i % 7]) + " pack " + std::to_string(i + 1),
-                      "890" + std::to_string(1'000'000 + i), "SKU-" + std::to_string(i + 1),
-                      i % 12 + 1, "Category " + std::to_string(i % 12 + 1), "Brand", price,
-                      price + 5, price * 0.8, (i % 4) * 6, "exclusive", nullptr, i % 90, "pcs",
-                      nullptr, 1, "2026-01-01T00:00:00.000Z"});
-}
 
 void check(int rc, sqlite3* db) {
   if (rc != SQLITE_OK && rc != SQLITE_ROW && rc != SQLITE_DONE) {
@@ -66,18 +45,7 @@ void check(int rc, sqlite3* db) {
 double ms_of(const std::function<void()>& work) {
   const auto start = std::chrono::steady_clock::now();
   work();
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-      .count();
-}
-
-double median_of(int runs, const std::function<double()>& run) {
-  std::vector<double> times;
-  times.reserve(static_cast<std::size_t>(runs));
-  for (int i = 0; i < runs; ++i) {
-    times.push_back(run());
-  }
-  std::sort(times.begin(), times.end());
-  return runs % 2 ? times[runs / 2] : (times[runs / 2 - 1] + times[runs / 2]) / 2;
+  return ms_since(start);
 }
 
 // The floor: what the batch does, with nothing between the caller and SQLite.
@@ -85,7 +53,7 @@ double raw_inserts(sqlite3* db, const json& rows) {
   return ms_of([&] {
     check(sqlite3_exec(db, "BEGIN IMMEDIATE; DELETE FROM products", nullptr, nullptr, nullptr), db);
     sqlite3_stmt* insert = nullptr;
-    check(sqlite3_prepare_v2(db, kInsert, -1, &insert, nullptr), db);
+    check(sqlite3_prepare_v2(db, kProductsInsert, -1, &insert, nullptr), db);
     for (const auto& row : rows) {
       for (int c = 0; c < 18; ++c) {
         const auto& value = row[static_cast<std::size_t>(c)];
@@ -129,30 +97,8 @@ double raw_read(sqlite3* db) {
 }
 
 std::string machine() {
-  std::ifstream cpuinfo("/proc/cpuinfo");
-  std::string line;
-  std::string model = "unknown CPU";
-  while (std::getline(cpuinfo, line)) {
-    if (line.rfind("model name", 0) == 0) {
-      model = line.substr(line.find(':') + 2);
-      break;
-    }
-  }
-  double load = 0;
-  std::ifstream("/proc/loadavg") >> load;
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.1f", load);
-  return model + ", " + std::to_string(std::thread::hardware_concurrency()) +
-         " cores, load average " + buffer + " at the start";
-}
-
-std::string today() {
-  const auto now = std::time(nullptr);
-  std::tm utc{};
-  gmtime_r(&now, &utc);
-  char buffer[16];
-  std::strftime(buffer, sizeof buffer, "%Y-%m-%d", &utc);
-  return buffer;
+  return cpu_model("unknown CPU") + ", " + std::to_string(std::thread::hardware_concurrency()) +
+         " cores, load average " + load_average() + " at the start";
 }
 
 std::string figure(double ms) {
@@ -199,33 +145,6 @@ std::string markdown_table(const std::vector<std::vector<std::string>>& rows) {
   return out;
 }
 
-void write_section(const std::filesystem::path& results, const std::string& section) {
-  std::string text;
-  if (std::ifstream in(results); in) {
-    std::ostringstream all;
-    all << in.rdbuf();
-    text = all.str();
-  }
-  if (text.empty()) {
-    text = "# Benchmark results\n";
-  }
-  const auto start = text.find(kSection);
-  if (start == std::string::npos) {
-    while (text.ends_with("\n\n")) {
-      text.pop_back();
-    }
-    text += (text.ends_with('\n') ? "\n" : "\n\n") + section;
-  } else {
-    const auto next = text.find("\n## ", start + 1);
-    if (next == std::string::npos) {
-      text.replace(start, std::string::npos, section);
-    } else {
-      text.replace(start, next + 1 - start, section + "\n");
-    }
-  }
-  std::ofstream(results) << text;
-}
-
 int run(const std::filesystem::path& results) {
   const auto folder =
       std::filesystem::temp_directory_path() / ("tillora-bench-sql-" + std::to_string(getpid()));
@@ -237,8 +156,8 @@ int run(const std::filesystem::path& results) {
   auto rows = json::array();
   auto statements = json::array({{{"query", "DELETE FROM products"}, {"values", json::array()}}});
   for (int i = 0; i < kRows; ++i) {
-    rows.push_back(product(i));
-    statements.push_back({{"query", kInsert}, {"values", rows.back()}});
+    rows.push_back(product_row(i));
+    statements.push_back({{"query", kProductsInsert}, {"values", rows.back()}});
   }
   const json batch_args = {{"db", db}, {"statements", statements}};
 
@@ -250,7 +169,7 @@ int run(const std::filesystem::path& results) {
   {
     tillora::sql::SqlService service(folder);
     service.load({{"db", db}});
-    service.execute({{"db", db}, {"query", kSchema}, {"values", json::array()}});
+    service.execute({{"db", db}, {"query", kProductsSchema}, {"values", json::array()}});
 
     // One connection for every raw run, warm like the service's pooled ones.
     sqlite3* raw = nullptr;
@@ -262,7 +181,7 @@ int run(const std::filesystem::path& results) {
       return ms_of([&] {
         service.execute({{"db", db}, {"query", "DELETE FROM products"}, {"values", json::array()}});
         for (const auto& row : rows) {
-          service.execute({{"db", db}, {"query", kInsert}, {"values", row}});
+          service.execute({{"db", db}, {"query", kProductsInsert}, {"values", row}});
         }
       });
     });
@@ -300,7 +219,8 @@ int run(const std::filesystem::path& results) {
           << "the store's catalogue replacement does; the file is in WAL mode with "
           << "synchronous=FULL throughout.\n\n"
           << markdown_table(table);
-  write_section(results, section.str());
+  write_section(results, kSection, section.str(),
+                {.new_file_title = "# Benchmark results\n", .one_blank_line_before = true});
   std::fputs(section.str().c_str(), stdout);
   return 0;
 }

@@ -19,7 +19,12 @@
 #include <string_view>
 #include <vector>
 
+#include "common/figures.hpp"
+#include "common/product_rows.hpp"
+
 namespace {
+
+using namespace tillora::bench;
 
 constexpr std::array<std::string_view, 20> kWords = {
     "Tea",    "Coffee", "Rice", "Sugar", "Salt", "Soap", "Shampoo", "Biscuit", "Milk",    "Butter",
@@ -28,18 +33,8 @@ constexpr std::array<std::string_view, 7> kBrands = {"Amul",   "Tata",     "Parl
                                                      "Nestle", "Haldiram", "Britannia"};
 constexpr std::array<double, 4> kTaxRates = {0, 5, 12, 18};
 
-constexpr std::string_view kSchema =
-    "CREATE TABLE IF NOT EXISTS products (id INTEGER PRIMARY KEY, name TEXT NOT NULL, barcode "
-    "TEXT, sku TEXT, category_id INTEGER, category_name TEXT, brand_name TEXT, sales_price REAL "
-    "DEFAULT 0, mrp REAL DEFAULT 0, cost_price REAL DEFAULT 0, tax_rate REAL DEFAULT 0, tax_type "
-    "TEXT DEFAULT 'exclusive', tax_id INTEGER, current_stock REAL DEFAULT 0, unit TEXT DEFAULT "
-    "'pcs', image TEXT, warehouse_id INTEGER, updated_at TEXT);"
+constexpr std::string_view kMetaSchema =
     "CREATE TABLE IF NOT EXISTS meta (key TEXT PRIMARY KEY, value TEXT);";
-
-constexpr std::string_view kInsert =
-    "INSERT INTO products (id, name, barcode, sku, category_id, category_name, brand_name, "
-    "sales_price, mrp, cost_price, tax_rate, tax_type, tax_id, current_stock, unit, image, "
-    "warehouse_id, updated_at) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)";
 
 constexpr std::string_view kSearch =
     "SELECT * FROM products WHERE 1=1 AND (name LIKE ? OR barcode LIKE ? OR sku LIKE ?) ORDER BY "
@@ -126,16 +121,11 @@ class Statement {
   sqlite3_stmt* stmt_ = nullptr;
 };
 
-double elapsed_ms(std::chrono::steady_clock::time_point since) {
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since)
-      .count();
-}
-
 double replace(sqlite3* db, const std::vector<Product>& products) {
   const auto start = std::chrono::steady_clock::now();
   exec(db, "BEGIN IMMEDIATE");
   exec(db, "DELETE FROM products");
-  Statement insert(db, kInsert);
+  Statement insert(db, kProductsInsert);
   const std::string now = "2026-01-01T00:00:00.000Z";
   const std::string exclusive = "exclusive";
   const std::string pcs = "pcs";
@@ -165,7 +155,7 @@ double replace(sqlite3* db, const std::vector<Product>& products) {
   stamp.text(1, now);
   stamp.step();
   exec(db, "COMMIT");
-  return elapsed_ms(start);
+  return ms_since(start);
 }
 
 // Reads every value of every row, as the service does when it builds its answer.
@@ -189,7 +179,7 @@ double search(sqlite3* db, const std::string& text, std::size_t& rows_seen) {
       }
     }
   }
-  const double ms = elapsed_ms(start);
+  const double ms = ms_since(start);
   if (rows_seen > 0 && bytes == 0) {
     throw std::runtime_error("search read no values");
   }
@@ -218,7 +208,8 @@ int run(const std::vector<std::string>& args) {
   check(sqlite3_open(file.c_str(), &db), db);
   exec(db, "PRAGMA journal_mode=WAL");
   exec(db, "PRAGMA synchronous=FULL");
-  exec(db, kSchema);
+  exec(db, kProductsSchema);
+  exec(db, kMetaSchema);
 
   const auto products = catalogue(count);
   std::vector<double> replaced;
