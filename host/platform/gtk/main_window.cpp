@@ -47,7 +47,7 @@ gboolean swallow_zoom_keys(GtkWidget* /*view*/, GdkEventKey* event, gpointer /*d
   }
 }
 
-void keep_zoom(WebKitWebView* view, GParamSpec* /*spec*/, gpointer /*data*/) {
+void keep_zoom(WebKitWebView* view, GParamSpec* /*pspec*/, gpointer /*data*/) {
   if (webkit_web_view_get_zoom_level(view) != 1.0) {
     webkit_web_view_set_zoom_level(view, 1.0);
   }
