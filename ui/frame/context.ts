@@ -1,3 +1,4 @@
+import type { AxiosInstance } from 'axios'
 import { inject, type InjectionKey } from 'vue'
 import type { LocalStore } from '../store/LocalStore'
 import type { PageRunValues } from '../server/pageRun'
@@ -12,6 +13,10 @@ export interface TillServices {
   store: typeof LocalStore
   online: OnlineState
   pageRun: PageRunValues
+  /** The interface's HTTP client, with the session's default headers. */
+  http: AxiosInstance
+  /** The API root as it stands now (the base address may change between screens). */
+  apiRoot: () => string
   /** Starts the whole interface afresh (sign-out). */
   reload: () => void
 }

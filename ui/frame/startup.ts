@@ -1,6 +1,6 @@
 import { createApp } from 'vue'
 import { createRouter, createWebHistory } from 'vue-router'
-import { config, defaultServerAddress } from '../server/config'
+import { config, currentApiRoot, defaultServerAddress } from '../server/config'
 import { http, setJsonHeaders } from '../server/http'
 import { pageRun } from '../server/pageRun'
 import { SessionService, SyncService } from '../server/services'
@@ -38,6 +38,8 @@ export async function startInterface(): Promise<void> {
       store: LocalStore,
       online,
       pageRun,
+      http,
+      apiRoot: currentApiRoot,
       reload: () => window.location.reload(),
     })
     .use(router)

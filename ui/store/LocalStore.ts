@@ -1,4 +1,4 @@
-import { schema, splitStatements } from './schema'
+import { addedColumns, schema, splitStatements } from './schema'
 import { SqlBridge, type SqlHandle } from './SqlBridge'
 import {
   customerColumns,
@@ -13,6 +13,7 @@ import {
   productRow,
   saleInsert,
   setMetaQuery,
+  stockLogInsert,
   type StoredHeldOrder,
   type StoredSale,
 } from './statements'
@@ -26,6 +27,7 @@ import type {
   ProductFilter,
   ProductInput,
   SaleInput,
+  StockLogInput,
 } from './rows'
 
 export type {
@@ -38,6 +40,8 @@ export type {
   ProductFilter,
   ProductInput,
   SaleInput,
+  StockLogInput,
+  InvoiceFields,
 } from './rows'
 export type { SqlHandle } from './SqlBridge'
 
@@ -51,7 +55,20 @@ let opening: Promise<SqlHandle> | undefined
 async function open(): Promise<SqlHandle> {
   const db = await SqlBridge.load(databasePath)
   for (const statement of splitStatements(schema)) await SqlBridge.execute(db, statement)
+  await addMissingColumns(db)
   return db
+}
+
+async function addMissingColumns(db: SqlHandle): Promise<void> {
+  for (const { table, column, type } of addedColumns) {
+    const present = await SqlBridge.select<{ name: string }>(
+      db,
+      `SELECT name FROM pragma_table_info('${table}') WHERE name = ?`,
+      [column],
+    )
+    if (present.length === 0)
+      await SqlBridge.execute(db, `ALTER TABLE ${table} ADD COLUMN ${column} ${type}`)
+  }
 }
 
 // Opens the database once per run; callers arriving meanwhile wait for that same opening. A
@@ -122,6 +139,26 @@ async function savePendingSale(sale: SaleInput): Promise<void> {
   await SqlBridge.execute(db, query, values)
 }
 
+// The sales journal: a sale the server accepted at checkout, kept as an uploaded row so the
+// day's reports see it. The upload run reads only rows not yet uploaded, so it is never sent again.
+async function saveUploadedSale(sale: SaleInput, invoiceNumber: string | number): Promise<void> {
+  const db = await init()
+  const { query, values } = saleInsert(sale, now(), { invoiceNumber })
+  await SqlBridge.execute(db, query, values)
+}
+
+// Every sale the till holds: queued, refused and uploaded, oldest first.
+async function getAllSales<Item = unknown, Payment = unknown>(): Promise<
+  PendingSale<Item, Payment>[]
+> {
+  const db = await init()
+  const rows = await SqlBridge.select<StoredSale>(
+    db,
+    'SELECT * FROM pending_sales ORDER BY created_at ASC, id ASC',
+  )
+  return rows.map((row) => parseSale<Item, Payment>(row))
+}
+
 async function getPendingSales<Item = unknown, Payment = unknown>(): Promise<
   PendingSale<Item, Payment>[]
 > {
@@ -170,6 +207,12 @@ async function getPendingSaleCount(): Promise<number> {
   return rows[0]?.cnt ?? 0
 }
 
+async function logStockAddition(entry: StockLogInput): Promise<void> {
+  const db = await init()
+  const { query, values } = stockLogInsert(entry, now())
+  await SqlBridge.execute(db, query, values)
+}
+
 async function saveHeldOrder(order: HeldOrderInput): Promise<void> {
   const db = await init()
   const { query, values } = heldOrderInsert(order, now())
@@ -211,9 +254,12 @@ export const LocalStore = {
   getProducts,
   getProductByBarcode,
   updateProductStock,
+  logStockAddition,
   saveCustomers,
   getCustomers,
   savePendingSale,
+  saveUploadedSale,
+  getAllSales,
   getPendingSales,
   getFailedSales,
   markSaleSynced,

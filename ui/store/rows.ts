@@ -87,7 +87,12 @@ export type PendingSale<Item = unknown, Payment = unknown> = {
   sync_failed: number
   sync_error: string | null
   created_at: string
+  // A B2B invoice's own form fields; present only on rows that carry them.
+  invoice_fields?: InvoiceFields
 }
+
+// The B2B invoice's fields beyond the sale document, kept as JSON text beside the sale.
+export type InvoiceFields = Record<string, unknown>
 
 export type SaleInput = {
   offline_ref: string
@@ -102,6 +107,16 @@ export type SaleInput = {
   subtotal?: number | null
   tax_amount?: number | null
   grand_total?: number | null
+  invoice_fields?: InvoiceFields | null
+}
+
+// One stock addition made at the till.
+export type StockLogInput = {
+  product_id: number
+  product_name: string
+  qty_added: number
+  supplier?: string | null
+  reason?: string | null
 }
 
 export type HeldOrder<Item = unknown> = {

@@ -48,7 +48,8 @@ CREATE TABLE IF NOT EXISTS pending_sales (
   synced INTEGER DEFAULT 0,
   sync_failed INTEGER DEFAULT 0,
   sync_error TEXT,
-  created_at TEXT NOT NULL
+  created_at TEXT NOT NULL,
+  invoice_fields TEXT
 );
 
 CREATE TABLE IF NOT EXISTS held_orders (
@@ -79,6 +80,14 @@ CREATE TABLE IF NOT EXISTS meta (
   value TEXT
 );
 `
+
+// Columns added after the first release of the tables: nullable, added when a database written
+// by an earlier build lacks them, so its rows open unchanged.
+export const addedColumns = [
+  { table: 'pending_sales', column: 'warehouse_id', type: 'INTEGER' },
+  { table: 'pending_sales', column: 'staff_user_id', type: 'INTEGER' },
+  { table: 'pending_sales', column: 'invoice_fields', type: 'TEXT' },
+] as const
 
 // The statements of a script cut at ";", trimmed, empty pieces dropped.
 export function splitStatements(script: string): string[] {

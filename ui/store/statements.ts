@@ -1,12 +1,14 @@
 import type { SqlStatement } from './SqlBridge'
 import type {
   CustomerInput,
+  InvoiceFields,
   HeldOrderInput,
   PendingSale,
   HeldOrder,
   ProductFilter,
   ProductInput,
   SaleInput,
+  StockLogInput,
 } from './rows'
 
 // The store's statements built from plain records. Absent fields (missing or null) get their
@@ -118,12 +120,16 @@ export function customerQuery(search: string): SqlStatement {
   }
 }
 
-export function saleInsert(sale: SaleInput, now: string): SqlStatement {
+// A sale the server has already accepted goes in as uploaded, with the server's invoice number.
+export type UploadedAs = { invoiceNumber: string | number }
+
+export function saleInsert(sale: SaleInput, now: string, uploaded?: UploadedAs): SqlStatement {
   return {
     query:
       'INSERT INTO pending_sales (offline_ref, warehouse_id, customer_id, customer_name, ' +
       'staff_user_id, items, payments, discount, shipping, subtotal, tax_amount, grand_total, ' +
-      'created_at) VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?)',
+      'created_at, invoice_fields, synced, server_invoice_number) ' +
+      'VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)',
     values: [
       sale.offline_ref,
       sale.warehouse_id ?? null,
@@ -137,6 +143,25 @@ export function saleInsert(sale: SaleInput, now: string): SqlStatement {
       sale.subtotal ?? 0,
       sale.tax_amount ?? 0,
       sale.grand_total ?? 0,
+      now,
+      sale.invoice_fields ? JSON.stringify(sale.invoice_fields) : null,
+      uploaded ? 1 : 0,
+      uploaded ? String(uploaded.invoiceNumber) : null,
+    ],
+  }
+}
+
+export function stockLogInsert(entry: StockLogInput, now: string): SqlStatement {
+  return {
+    query:
+      'INSERT INTO stock_log (product_id, product_name, qty_added, supplier, reason, created_at) ' +
+      'VALUES (?,?,?,?,?,?)',
+    values: [
+      entry.product_id,
+      entry.product_name,
+      entry.qty_added,
+      entry.supplier ?? null,
+      entry.reason ?? null,
       now,
     ],
   }
@@ -160,18 +185,24 @@ export function heldOrderInsert(order: HeldOrderInput, now: string): SqlStatemen
   }
 }
 
-export type StoredSale = Omit<PendingSale, 'items' | 'payments'> & {
+export type StoredSale = Omit<PendingSale, 'items' | 'payments' | 'invoice_fields'> & {
   items: string
   payments: string
+  invoice_fields: string | null
 }
 export type StoredHeldOrder = Omit<HeldOrder, 'items'> & { items: string }
 
 // Item lists are kept as JSON text; a text that is not JSON fails the read.
+// A row without invoice fields reads back without the key, so a plain sale keeps its shape.
 export function parseSale<Item, Payment>(row: StoredSale): PendingSale<Item, Payment> {
+  const { invoice_fields, ...sale } = row
   return {
-    ...row,
+    ...sale,
     items: JSON.parse(row.items) as Item[],
     payments: JSON.parse(row.payments) as Payment[],
+    ...(invoice_fields === null || invoice_fields === undefined
+      ? {}
+      : { invoice_fields: JSON.parse(invoice_fields) as InvoiceFields }),
   }
 }
 

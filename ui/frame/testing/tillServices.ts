@@ -66,6 +66,8 @@ export function tillServices(
     store: options.store ?? memoryStore(),
     online: createOnlineState(options.online ?? true),
     pageRun,
+    http: client,
+    apiRoot: () => API,
     reload: vi.fn(),
   } satisfies TillServices
   return { services, requests, settings, secrets }

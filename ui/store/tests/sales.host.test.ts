@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, it, vi } from 'vitest'
 import { LocalStore, type PendingSale } from '../LocalStore'
 import { SqlBridge } from '../SqlBridge'
-import { setClock, storeDatabase, unique } from './hostRun'
+import { newRun, setClock, storeDatabase, unique } from './hostRun'
 
 const saleColumns = [
   'id',
@@ -206,5 +206,75 @@ describe('a stored list that is not JSON', () => {
     } finally {
       await SqlBridge.execute(db, `DELETE FROM ${table} WHERE id = ?`, [planted.lastInsertId])
     }
+  })
+})
+
+describe('the sales journal', () => {
+  it('keeps an accepted sale as uploaded, outside the queue, and reads every sale back', async () => {
+    const [accepted, queued, invoice] = [unique('OFF-acc'), unique('OFF-q'), unique('B2B')]
+    const countBefore = await LocalStore.getPendingSaleCount()
+    setClock('2032-03-01T10:00:00.000Z')
+    await LocalStore.saveUploadedSale({ offline_ref: accepted, items, payments }, 'INV-77')
+    setClock('2032-03-01T10:00:01.000Z')
+    await LocalStore.savePendingSale({ offline_ref: queued, items, payments })
+    setClock('2032-03-01T10:00:02.000Z')
+    const fields = { delivery_to: 'Dock 2', reverse_charge: 'No', sales_date: '2032-03-01' }
+    await LocalStore.savePendingSale({
+      offline_ref: invoice,
+      items,
+      payments,
+      invoice_fields: fields,
+    })
+    vi.useRealTimers()
+
+    expect(await LocalStore.getPendingSaleCount()).toBe(countBefore + 2)
+    expect(refsOf(ours([accepted], await LocalStore.getPendingSales()))).toEqual([])
+    const all = ours([accepted, queued, invoice], await LocalStore.getAllSales())
+    expect(all.map((r) => [r.offline_ref, r.synced, r.server_invoice_number])).toEqual([
+      [accepted, 1, 'INV-77'],
+      [queued, 0, null],
+      [invoice, 0, null],
+    ])
+    expect(all[1]).not.toHaveProperty('invoice_fields')
+    expect(all[2]?.invoice_fields).toEqual(fields)
+  })
+
+  it('adds the columns a database of an earlier build lacks, keeping its rows', async () => {
+    const ref = unique('OFF-old-file')
+    const db = await LocalStore.init()
+    await SqlBridge.execute(db, 'ALTER TABLE pending_sales DROP COLUMN invoice_fields')
+    await SqlBridge.execute(
+      db,
+      "INSERT INTO pending_sales (offline_ref, items, payments, created_at) VALUES (?, '[]', '[]', '2030-01-01T00:00:00.000Z')",
+      [ref],
+    )
+    const store = await newRun()
+    await store.savePendingSale({ offline_ref: ref, items, payments, invoice_fields: { a: 1 } })
+    const rows = (await store.getAllSales()).filter((r) => r.offline_ref === ref)
+    expect(rows.map((r) => r.invoice_fields)).toEqual([undefined, { a: 1 }])
+  })
+})
+
+describe('stock additions', () => {
+  it('are logged with product, quantity, supplier, reason and time', async () => {
+    const name = unique('Rice')
+    setClock('2033-04-05T06:07:08.009Z')
+    await LocalStore.logStockAddition({ product_id: 12, product_name: name, qty_added: 5 })
+    vi.useRealTimers()
+    const rows = await SqlBridge.select(
+      storeDatabase(),
+      'SELECT product_id, qty_added, supplier, reason, synced, created_at FROM stock_log WHERE product_name = ?',
+      [name],
+    )
+    expect(rows).toEqual([
+      {
+        product_id: 12,
+        qty_added: 5,
+        supplier: null,
+        reason: null,
+        synced: 0,
+        created_at: '2033-04-05T06:07:08.009Z',
+      },
+    ])
   })
 })
