@@ -14,7 +14,8 @@ debian_packages=(
   clang-format clang-tidy
   xvfb xauth dbus dbus-x11 gnome-keyring
   chromium
-  fonts-dejavu-core
+  fonts-dejavu-core fonts-noto-color-emoji
+  poppler-utils
 )
 
 missing=()
