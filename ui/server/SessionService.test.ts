@@ -133,6 +133,25 @@ describe('the stored session', () => {
     expect(session.getUserName()).toBe('Ravi')
   })
 
+  it('stays signed in as it was when the stored token cannot be deleted', async () => {
+    const { session, settings, secrets, headersOfNextCall } = setUp({
+      status: 200,
+      body: { token: 'T1', user },
+    })
+    await session.login('a@b.co', 'pw')
+    secrets.delete = async () => {
+      throw new Error('Secret store locked')
+    }
+
+    await expect(session.logout()).rejects.toThrow('Secret store locked')
+
+    expect(session.isLoggedIn()).toBe(true)
+    expect(session.getAuthToken()).toBe('T1')
+    expect(secrets.values.get('auth_token')).toBe('T1')
+    expect(JSON.parse(settings.values.get('auth_user')!)).toEqual(user)
+    expect((await headersOfNextCall())['Authorization']).toBe('Bearer T1')
+  })
+
   it.each<[string, Record<string, string>, PageRunValues, string]>([
     [
       'the selected warehouse',

@@ -79,10 +79,12 @@ export function createSessionService(env: SessionEnvironment): SessionService {
     },
 
     async logout() {
+      // The stored token first: if the host cannot delete it, the till stays signed in as it was
+      // rather than running signed out and coming back signed in without a user record.
+      await secrets.delete(TOKEN_KEY)
       token = null
       settings.removeItem(USER_KEY)
       setBearerToken(http, null)
-      await secrets.delete(TOKEN_KEY)
     },
 
     isLoggedIn: () => token !== null && token !== '',
