@@ -21,4 +21,13 @@ describe('formatMoney', () => {
   ])('%d shows as %s', (amount, shown) => {
     expect(formatMoney(amount)).toBe(shown)
   })
+
+  it.each([
+    [1250.55, '₹1250.5'],
+    [0.25, '₹0.3'],
+    [100, '₹100.0'],
+    [-0.04, '₹0.0'],
+  ])('%d with one decimal shows as %s', (amount, shown) => {
+    expect(formatMoney(amount, 1)).toBe(shown)
+  })
 })
