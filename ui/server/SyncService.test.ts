@@ -201,6 +201,98 @@ describe('syncPendingSales', () => {
   })
 })
 
+describe('sales in flight', () => {
+  /** A server that holds each sale's reply until the test lets it go. */
+  function heldServer(sales: PendingSale[]) {
+    const store = memoryStore(sales)
+    const held = new Map<number, ReturnType<typeof deferred<FakeReply>>>()
+    const setup = setUp((request) => {
+      const reply = deferred<FakeReply>()
+      held.set((request.body as PendingSale).id, reply)
+      return reply.promise
+    }, store)
+    const sentIds = () => setup.requests.map((request) => (request.body as PendingSale).id)
+    const answer = (id: number, reply: FakeReply) => held.get(id)!.resolve(reply)
+    return { ...setup, store, sentIds, answer }
+  }
+
+  const three = () => [1, 2, 3].map((id) => sale(id, `2024-05-23T10:00:0${id}.000Z`))
+
+  it('skips a retry of the sale a run is sending, and the run skips a sale a retry is sending', async () => {
+    const { sync, sentIds, answer, store } = heldServer(three())
+
+    const retryOfThree = sync.retrySale(store.sales[2]!)
+    const run = sync.syncPendingSales()
+    await vi.waitFor(() => expect(sentIds()).toEqual([3, 1]))
+    await expect(sync.retrySale(store.sales[0]!)).resolves.toEqual({ outcome: 'skipped' })
+
+    answer(1, { status: 200, body: { invoice_number: 'INV-1' } })
+    await vi.waitFor(() => expect(sentIds()).toEqual([3, 1, 2]))
+    answer(2, { status: 422, body: { message: 'Stock mismatch' } })
+    await run
+    // The run passed sale 3 by: only the retry sent it.
+    expect(sentIds()).toEqual([3, 1, 2])
+
+    answer(3, { status: 200, body: { invoice_number: 'INV-3' } })
+    await expect(retryOfThree).resolves.toEqual({ outcome: 'synced', invoiceNumber: 'INV-3' })
+    expect(store.calls).toEqual([
+      'read queue',
+      'synced 1 INV-1',
+      'failed 2 Stock mismatch',
+      'synced 3 INV-3',
+    ])
+  })
+
+  it('never sends again a sale a retry got accepted after the run read the queue', async () => {
+    const { sync, sentIds, answer, store } = heldServer(three())
+
+    const run = sync.syncPendingSales()
+    await vi.waitFor(() => expect(sentIds()).toEqual([1]))
+    const retry = sync.retrySale(store.sales[1]!)
+    await vi.waitFor(() => expect(sentIds()).toEqual([1, 2]))
+    answer(2, { status: 201, body: {} })
+    await expect(retry).resolves.toEqual({ outcome: 'synced', invoiceNumber: 'OFF-20240523-1002' })
+
+    answer(1, { status: 200, body: {} })
+    await vi.waitFor(() => expect(sentIds()).toEqual([1, 2, 3]))
+    answer(3, { status: 200, body: {} })
+    await run
+    expect(sentIds()).toEqual([1, 2, 3])
+  })
+
+  it('answers a refused retry with its message, and sends the sale again on the next retry', async () => {
+    const { sync, sentIds, answer, store } = heldServer(three())
+
+    const first = sync.retrySale(store.sales[0]!)
+    answer(1, { status: 422, body: { message: 'Customer blocked' } })
+    await expect(first).resolves.toEqual({ outcome: 'failed', message: 'Customer blocked' })
+
+    const second = sync.retrySale(store.sales[0]!)
+    await vi.waitFor(() => expect(sentIds()).toEqual([1, 1]))
+    answer(1, 'no reply')
+    await expect(second).resolves.toEqual({ outcome: 'failed', message: 'Network Error' })
+    expect(store.calls).toEqual(['failed 1 Customer blocked', 'failed 1 Network Error'])
+  })
+})
+
+describe('upload body', () => {
+  it("carries a B2B invoice's own fields beside the sale's fields", async () => {
+    const fields = {
+      delivery_to: 'Godown 4, Pune',
+      invoice_number: '',
+      sales_date: '2026-12-14T22:05:09',
+      order_status: 'ordered',
+    }
+    const row = { ...sale(1, '2024-05-23T10:00:01.000Z'), offline_ref: 'B2B-1765749909123' }
+    const store = memoryStore([{ ...row, invoice_fields: fields }])
+    const { sync, requests } = setUp(() => ({ status: 200, body: {} }), store)
+
+    await sync.syncPendingSales()
+
+    expect(requests[0]!.body).toEqual({ ...row, ...fields })
+  })
+})
+
 describe('syncProducts', () => {
   it('keys products by position and maps each column from the first field present', async () => {
     const store = memoryStore()

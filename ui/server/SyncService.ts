@@ -23,8 +23,17 @@ export interface SyncEnvironment {
   log: Pick<Console, 'warn' | 'error'>
 }
 
+/** What became of a single retry. */
+export type RetryOutcome =
+  | { outcome: 'synced'; invoiceNumber: string | number }
+  | { outcome: 'failed'; message: string }
+  /** Not sent: a run or another retry is sending it, or already got it accepted. */
+  | { outcome: 'skipped' }
+
 export interface SyncService {
   syncPendingSales(): Promise<void>
+  /** Uploads one queued sale now, as a run would, unless it is already being sent. */
+  retrySale(sale: PendingSale): Promise<RetryOutcome>
   syncProducts(): Promise<boolean>
   syncCustomers(): Promise<boolean>
 }
@@ -46,6 +55,12 @@ function invoiceNumberOf(body: unknown, sale: PendingSale): string | number {
     present(body, 'invoice_number') ??
     sale.offline_ref
   return typeof number === 'number' ? number : String(number)
+}
+
+/** The upload body: the stored row, with a B2B invoice's own fields beside the sale's. */
+function uploadBody(sale: PendingSale): Record<string, unknown> {
+  const { invoice_fields: invoiceFields, ...row } = sale
+  return { ...invoiceFields, ...row }
 }
 
 /** Why an upload failed: the server's message, else the client's description, else "Unknown error". */
@@ -75,13 +90,33 @@ function coalesced(run: () => Promise<boolean>): () => Promise<boolean> {
 export function createSyncService(env: SyncEnvironment): SyncService {
   const { http, apiRoot, store, platformOnline, log } = env
   let uploading = false
+  // Sales being sent right now, by a run or a single retry: the other one leaves them alone.
+  const inFlight = new Set<number>()
+  // Sales this run of the till got accepted: a run that read the queue before a retry got one
+  // accepted must not send it again.
+  const accepted = new Set<number>()
 
-  async function uploadOne(sale: PendingSale): Promise<void> {
+  async function upload(sale: PendingSale): Promise<RetryOutcome> {
     try {
-      const reply = await http.post<unknown>(`${apiRoot}/pos/save`, sale)
-      await store.markSaleSynced(sale.id, invoiceNumberOf(reply.data, sale))
+      const reply = await http.post<unknown>(`${apiRoot}/pos/save`, uploadBody(sale))
+      const invoiceNumber = invoiceNumberOf(reply.data, sale)
+      await store.markSaleSynced(sale.id, invoiceNumber)
+      accepted.add(sale.id)
+      return { outcome: 'synced', invoiceNumber }
     } catch (error) {
-      await store.markSaleFailed(sale.id, uploadFailureMessage(error))
+      const message = uploadFailureMessage(error)
+      await store.markSaleFailed(sale.id, message)
+      return { outcome: 'failed', message }
+    }
+  }
+
+  async function send(sale: PendingSale): Promise<RetryOutcome> {
+    if (inFlight.has(sale.id) || accepted.has(sale.id)) return { outcome: 'skipped' }
+    inFlight.add(sale.id)
+    try {
+      return await upload(sale)
+    } finally {
+      inFlight.delete(sale.id)
     }
   }
 
@@ -120,11 +155,13 @@ export function createSyncService(env: SyncEnvironment): SyncService {
       uploading = true
       try {
         // Strictly one after another: the next sale goes only once the previous one is recorded.
-        for (const sale of await store.getPendingSales()) await uploadOne(sale)
+        for (const sale of await store.getPendingSales()) await send(sale)
       } finally {
         uploading = false
       }
     },
+
+    retrySale: send,
 
     syncProducts: () => (platformOnline() ? productRun() : Promise.resolve(false)),
     syncCustomers: () => (platformOnline() ? customerRun() : Promise.resolve(false)),

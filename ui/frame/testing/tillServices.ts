@@ -2,6 +2,7 @@ import { vi } from 'vitest'
 import { setJsonHeaders } from '../../server/http'
 import type { PageRunValues } from '../../server/pageRun'
 import { createSessionService } from '../../server/SessionService'
+import type { RetryOutcome } from '../../server/SyncService'
 import { fakeHttp, type FakeReply, type SeenRequest } from '../../server/testing/fakeHttp'
 import { memorySecrets, memorySettings } from '../../server/testing/memory'
 import type { LocalStore, PendingSale, Product } from '../../store/LocalStore'
@@ -57,6 +58,7 @@ export function tillServices(
   const session = createSessionService({ http: client, apiRoot: API, settings, secrets, pageRun })
   const sync = {
     syncPendingSales: vi.fn(async () => {}),
+    retrySale: vi.fn(async (): Promise<RetryOutcome> => ({ outcome: 'skipped' })),
     syncProducts: vi.fn(async () => true),
     syncCustomers: vi.fn(async () => true),
   }
