@@ -245,7 +245,7 @@ describe('the sales journal', () => {
     await SqlBridge.execute(db, 'ALTER TABLE pending_sales DROP COLUMN invoice_fields')
     await SqlBridge.execute(
       db,
-      "INSERT INTO pending_sales (offline_ref, items, payments, created_at) VALUES (?, '[]', '[]', '2030-01-01T00:00:00.000Z')",
+      "INSERT INTO pending_sales (offline_ref, items, payments, created_at) VALUES (?, '[]', '[]', '2020-01-01T00:00:00.000Z')",
       [ref],
     )
     const store = await newRun()
