@@ -60,14 +60,16 @@ async function open(): Promise<SqlHandle> {
 }
 
 async function addMissingColumns(db: SqlHandle): Promise<void> {
-  for (const { table, column, type } of addedColumns) {
+  for (const table of new Set(addedColumns.map((added) => added.table))) {
     const present = await SqlBridge.select<{ name: string }>(
       db,
-      `SELECT name FROM pragma_table_info('${table}') WHERE name = ?`,
-      [column],
+      'SELECT name FROM pragma_table_info(?)',
+      [table],
     )
-    if (present.length === 0)
-      await SqlBridge.execute(db, `ALTER TABLE ${table} ADD COLUMN ${column} ${type}`)
+    const names = new Set(present.map((column) => column.name))
+    for (const { column, type } of addedColumns.filter((added) => added.table === table))
+      if (!names.has(column))
+        await SqlBridge.execute(db, `ALTER TABLE ${table} ADD COLUMN ${column} ${type}`)
   }
 }
 

@@ -44,7 +44,7 @@ afterEach(() => {
   vi.unstubAllGlobals()
 })
 
-it('opens once, and runs no statement of any caller before the six tables exist', async () => {
+it('opens once, and runs no statement of any caller before the tables and their columns exist', async () => {
   const host = scriptedHost()
   const store = await storeOver(host)
 
@@ -59,8 +59,15 @@ it('opens once, and runs no statement of any caller before the six tables exist'
     null,
     [],
   ])
-  expect(host.log.slice(0, 7)).toEqual(['load', ...Array<string>(6).fill('create')])
-  expect(host.log.slice(7).sort()).toEqual([
+  expect(host.log.slice(0, 11)).toEqual([
+    'load',
+    ...Array<string>(6).fill('create'),
+    'SELECT name FROM pragma_table_info(?)',
+    'ALTER TABLE pending_sales ADD COLUMN warehouse_id INTEGER',
+    'ALTER TABLE pending_sales ADD COLUMN staff_user_id INTEGER',
+    'ALTER TABLE pending_sales ADD COLUMN invoice_fields TEXT',
+  ])
+  expect(host.log.slice(11).sort()).toEqual([
     'SELECT * FROM held_orders ORDER BY created_at DESC',
     'SELECT value FROM meta WHERE key=?',
   ])
