@@ -3,11 +3,21 @@ import HomeView from './home/HomeView.vue'
 import LoginView from './login/LoginView.vue'
 import NotFoundView from './NotFoundView.vue'
 import WarehouseView from './WarehouseView.vue'
+import SalesView from '../backoffice/sales/SalesView.vue'
+import PaymentInView from '../backoffice/paymentIn/PaymentInView.vue'
+import PaymentOutView from '../backoffice/paymentOut/PaymentOutView.vue'
+import DayReportView from '../backoffice/dayReport/DayReportView.vue'
+import StockDetailsView from '../backoffice/stock/StockDetailsView.vue'
 
 /** Every screen of the till. Only the login screen is public; the last entry catches the rest. */
 export const routes: RouteRecordRaw[] = [
   { path: '/login', name: 'login', component: LoginView, meta: { public: true } },
   { path: '/', name: 'home', component: HomeView },
   { path: '/warehouse', name: 'warehouse', component: WarehouseView },
+  { path: '/sales', name: 'sales', component: SalesView },
+  { path: '/payment-in', name: 'payment-in', component: PaymentInView },
+  { path: '/payment-out', name: 'payment-out', component: PaymentOutView },
+  { path: '/day-report', name: 'day-report', component: DayReportView },
+  { path: '/stock', name: 'stock', component: StockDetailsView },
   { path: '/:unknownPath(.*)*', name: 'not-found', component: NotFoundView },
 ]

@@ -24,3 +24,9 @@ export function downloadText(
     setTimeout(() => URL.revokeObjectURL(address), REVOKE_AFTER_MS)
   }
 }
+
+/** Offers a CSV file and names it in the screen's toast. */
+export function offerCsv(fileName: string, text: string, toast: (message: string) => void): void {
+  downloadText(fileName, text, 'text/csv')
+  toast(`Exported ${fileName}`)
+}
