@@ -5,11 +5,9 @@
 //
 //   bridge_bench TILLORA_POS_BINARY RESULTS_FILE      (the window part needs a display)
 #include <httplib.h>
-#include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sqlite3.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -27,11 +25,11 @@
 #include <thread>
 #include <vector>
 
-#include "child_process.hpp"
 #include "common/figures.hpp"
 #include "common/product_rows.hpp"
 #include "common/results_file.hpp"
 #include "webdriver_client.hpp"
+#include "webdriver_session.hpp"
 
 namespace {
 
@@ -237,44 +235,16 @@ void measure_serve(const std::string& binary, const fs::path& data, Figures& fig
   });
 }
 
-int free_port() {
-  const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t size = sizeof address;
-  const bool bound = ::bind(probe, reinterpret_cast<sockaddr*>(&address), size) == 0 &&
-                     ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &size) == 0;
-  ::close(probe);
-  if (!bound) {
-    throw std::runtime_error("no free port on 127.0.0.1");
-  }
-  return ntohs(address.sin_port);
-}
-
 // Times are taken inside the page with performance.now(), so WebDriver's own cost stays out.
 void measure_window(const std::string& binary, const fs::path& data, Figures& figures) {
-  using tillora::desktop_check::ChildProcess;
   using tillora::desktop_check::WebDriverClient;
-  const int port = free_port();
-  const ChildProcess driver({"WebKitWebDriver", "--port=" + std::to_string(port)},
-                            data / "webdriver.log");
-  WebDriverClient page(port);
-  page.wait_until_ready(std::chrono::seconds(60));
-  page.start_session(
-      {{"alwaysMatch",
-        {{"timeouts", {{"script", 600'000}}},
-         {"webkitgtk:browserOptions",
-          {{"binary", binary},
-           {"args", {"--automation", "--data-dir", (data / "window").string()}}}}}}});
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (page.execute("return document.readyState === 'complete' && !!window.__TILLORA__;") !=
-         true) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      throw std::runtime_error("the window's page did not load");
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-  }
+  using tillora::desktop_check::WebDriverProcess;
+  const WebDriverProcess driver(data / "webdriver.log");
+  WebDriverClient page(driver.port());
+  tillora::desktop_check::start_till_session(
+      page,
+      {binary, {"--data-dir", (data / "window").string()}, {{"timeouts", {{"script", 600'000}}}}},
+      std::chrono::seconds(60));
   const json setup = {{"db", kDb}, {"schema", kProductsSchema}, {"batch", catalogue_batch()}};
   const json times = page.execute(
       "const setup = " + setup.dump() +

@@ -1,24 +1,22 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <regex>
 #include <stdexcept>
 #include <string>
-#include <thread>
 
 #include "child_process.hpp"
 #include "secrets/file_secret_store.hpp"
 #include "secrets/libsecret_store.hpp"
+#include "temp_folder.hpp"
 #include "webdriver_client.hpp"
+#include "webdriver_session.hpp"
 
 // The real till window under Xvfb, driven through WebKitGTK's WebDriver: it signs in against a
 // running hq, keeps the token in the secret store and not in the page's storage, and shows the
@@ -28,7 +26,10 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 using tillora::desktop_check::ChildProcess;
+using tillora::desktop_check::eventually;
+using tillora::desktop_check::TempFolder;
 using tillora::desktop_check::WebDriverClient;
+using tillora::desktop_check::WebDriverProcess;
 using namespace std::chrono_literals;
 
 constexpr const char* kEmail = "cashier@tillora.test";
@@ -45,58 +46,9 @@ std::string environment(const char* name) {
   return value;
 }
 
-int free_port() {
-  const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t size = sizeof address;
-  if (::bind(probe, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
-      ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
-    ::close(probe);
-    throw std::runtime_error("no free port on 127.0.0.1");
-  }
-  ::close(probe);
-  return ntohs(address.sin_port);
-}
-
-// Polls `ready` until it answers true; fails with `what` after `limit`.
-void eventually(const std::function<bool()>& ready, std::chrono::seconds limit,
-                const std::string& what) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (!ready()) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      throw std::runtime_error("gave up waiting for " + what);
-    }
-    std::this_thread::sleep_for(200ms);
-  }
-}
-
 std::string element(WebDriverClient& browser, const std::string& css) {
-  std::optional<std::string> found;
-  eventually([&] { return (found = browser.find(css)).has_value(); }, kScreenLimit, css);
-  return *found;
+  return tillora::desktop_check::wait_for_element(browser, css, kScreenLimit);
 }
-
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "tillora-desktop-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) {
-      throw std::runtime_error("cannot create a temporary folder");
-    }
-    path_ = pattern;
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  TempFolder(TempFolder&&) = delete;
-  TempFolder& operator=(TempFolder&&) = delete;
-  ~TempFolder() { fs::remove_all(path_); }
-  [[nodiscard]] const fs::path& path() const { return path_; }
-
- private:
-  fs::path path_;
-};
 
 // The user record hq answers for the cashier: what the dashboard must greet.
 json hq_user(const std::string& hq_url) {
@@ -128,7 +80,7 @@ TEST(DesktopWindow, SignsInWithTheTokenInTheSecretStoreAndShowsTheDashboard) {
   const std::string till_binary = environment("TILLORA_POS_BINARY");
   const fs::path results = environment("TILLORA_TEST_RESULTS");
   const fs::path logs = results / "desktop";
-  const TempFolder data;
+  const TempFolder data("tillora-desktop");
 
   ChildProcess hq({environment("TILLORA_HQ_BINARY"), "--port", "0", "--seed", "demo",
                    "--demo-email", kEmail, "--demo-password", kPassword},
@@ -137,17 +89,11 @@ TEST(DesktopWindow, SignsInWithTheTokenInTheSecretStoreAndShowsTheDashboard) {
       std::regex(R"(tillora-hq listening on (http://127\.0\.0\.1:\d+))"), kStartLimit);
   const json user = hq_user(hq_url);
 
-  const int driver_port = free_port();
-  ChildProcess driver({"WebKitWebDriver", "--port=" + std::to_string(driver_port)},
-                      logs / "webdriver.log");
-  WebDriverClient browser(driver_port);
-  browser.wait_until_ready(kStartLimit);
-  // The driver starts the till itself, with the flag that lets a WebDriver session drive it.
-  browser.start_session(
-      {{"alwaysMatch",
-        {{"webkitgtk:browserOptions",
-          {{"binary", till_binary},
-           {"args", {"--automation", "--server", hq_url, "--data-dir", data.path().string()}}}}}}});
+  const WebDriverProcess driver(logs / "webdriver.log");
+  WebDriverClient browser(driver.port());
+  tillora::desktop_check::start_till_session(
+      browser, {till_binary, {"--server", hq_url, "--data-dir", data.path().string()}},
+      kStartLimit);
 
   browser.type(element(browser, "#login-email"), kEmail);
   browser.type(element(browser, "#login-password"), kPassword);

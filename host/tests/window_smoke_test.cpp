@@ -1,22 +1,17 @@
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <array>
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <nlohmann/json.hpp>
 #include <regex>
-#include <stdexcept>
 #include <string>
-#include <thread>
 
-#include "child_process.hpp"
+#include "temp_folder.hpp"
 #include "webdriver_client.hpp"
+#include "webdriver_session.hpp"
 
 // The real window under Xvfb, driven through WebKitGTK's WebDriver with nothing but what any
 // page of the interface can do: the start page comes from the embedded table, the bridge answers
@@ -26,58 +21,24 @@ namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
-using tillora::desktop_check::ChildProcess;
+using tillora::desktop_check::eventually;
+using tillora::desktop_check::TempFolder;
 using tillora::desktop_check::WebDriverClient;
+using tillora::desktop_check::WebDriverProcess;
 using namespace std::chrono_literals;
 
 // Limits only for a run that has gone wrong; a healthy one is far quicker.
 constexpr auto kStartLimit = 90s;
 constexpr auto kPageLimit = 60s;
 
-int free_port() {
-  const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t size = sizeof address;
-  const bool bound = ::bind(probe, reinterpret_cast<sockaddr*>(&address), size) == 0 &&
-                     ::getsockname(probe, reinterpret_cast<sockaddr*>(&address), &size) == 0;
-  ::close(probe);
-  if (!bound) {
-    throw std::runtime_error("no free port on 127.0.0.1");
-  }
-  return ntohs(address.sin_port);
-}
-
-void eventually(const std::function<bool()>& ready, std::chrono::seconds limit,
-                const std::string& what) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (!ready()) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      throw std::runtime_error("gave up waiting for " + what);
-    }
-    std::this_thread::sleep_for(200ms);
-  }
-}
-
 // One run of the till, started by the driver with the flag that lets the session drive it.
 class TillWindow {
  public:
   TillWindow(int driver_port, const fs::path& data_dir) : browser_(driver_port) {
-    browser_.wait_until_ready(kStartLimit);
-    browser_.start_session({{"alwaysMatch",
-                             {{"webkitgtk:browserOptions",
-                               {{"binary", TILLORA_POS_BINARY},
-                                {"args",
-                                 {"--automation", "--data-dir", data_dir.string(), "--server",
-                                  "http://127.0.0.1:9"}}}}}}});
-    eventually(
-        [this] {
-          return browser_.execute(
-                     "return document.readyState === 'complete' && "
-                     "location.href.startsWith('tillora://localhost/');") == true;
-        },
-        kPageLimit, "the start page");
+    tillora::desktop_check::start_till_session(
+        browser_,
+        {TILLORA_POS_BINARY, {"--data-dir", data_dir.string(), "--server", "http://127.0.0.1:9"}},
+        kStartLimit);
   }
 
   // Runs `expression` (a Promise) in the page and answers what it settled to; errors of any
@@ -101,23 +62,14 @@ std::string invoke(const std::string& command, const json& args) {
 
 class WindowSmoke : public ::testing::Test {
  protected:
-  WindowSmoke() {
-    std::string pattern = (fs::temp_directory_path() / "tillora-window-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) {
-      throw std::runtime_error("cannot create a temporary folder");
-    }
-    data_ = pattern;
-  }
-  ~WindowSmoke() override { fs::remove_all(data_); }
-
   const fs::path results_ = TILLORA_TEST_RESULTS;
-  fs::path data_;
+  const TempFolder folder_{"tillora-window"};
+  const fs::path& data_ = folder_.path();
 };
 
 TEST_F(WindowSmoke, StartsFromTheEmbeddedTableWithAWorkingBridgeAndLastingStorage) {
-  const int driver_port = free_port();
-  const ChildProcess driver({"WebKitWebDriver", "--port=" + std::to_string(driver_port)},
-                            results_ / "window-smoke" / "webdriver.log");
+  const WebDriverProcess driver(results_ / "window-smoke" / "webdriver.log");
+  const int driver_port = driver.port();
   const std::string db = "sqlite:tillora-pos.db";
   const std::string remembered = "kept-" + std::to_string(::getpid());
   {
