@@ -47,13 +47,14 @@ function listAt(body: unknown, paths: string[][]): unknown[] {
   return Array.isArray(body) ? body : []
 }
 
-function invoiceNumberOf(body: unknown, sale: PendingSale): string | number {
+/** The server's invoice number in a save's reply, else the sale's own offline reference. */
+export function invoiceNumberOf(body: unknown, offlineRef: string): string | number {
   const data = present(body, 'data')
   const number =
     present(present(data, 'order'), 'invoice_number') ??
     present(data, 'invoice_number') ??
     present(body, 'invoice_number') ??
-    sale.offline_ref
+    offlineRef
   return typeof number === 'number' ? number : String(number)
 }
 
@@ -99,7 +100,7 @@ export function createSyncService(env: SyncEnvironment): SyncService {
   async function upload(sale: PendingSale): Promise<RetryOutcome> {
     try {
       const reply = await http.post<unknown>(`${apiRoot}/pos/save`, uploadBody(sale))
-      const invoiceNumber = invoiceNumberOf(reply.data, sale)
+      const invoiceNumber = invoiceNumberOf(reply.data, sale.offline_ref)
       await store.markSaleSynced(sale.id, invoiceNumber)
       accepted.add(sale.id)
       return { outcome: 'synced', invoiceNumber }

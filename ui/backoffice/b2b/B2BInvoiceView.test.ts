@@ -1,0 +1,253 @@
+// @vitest-environment happy-dom
+import { flushPromises, mount, type VueWrapper } from '@vue/test-utils'
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
+import { tillServicesKey } from '../../frame/context'
+import { memoryStore, tillServices } from '../../frame/testing/tillServices'
+import type { FakeReply, SeenRequest } from '../../server/testing/fakeHttp'
+import type { Customer, Product, SaleInput } from '../../store/LocalStore'
+import B2BInvoiceView from './B2BInvoiceView.vue'
+import { DRAFT_KEY } from './useB2BInvoice'
+
+const NOW = new Date(2026, 11, 14, 22, 5, 9)
+
+const acme: Customer = {
+  id: 41,
+  name: 'Acme traders pvt',
+  phone: '9876500000',
+  email: null,
+  address: null,
+  order_count: 3,
+}
+const bolt = {
+  id: 3,
+  name: 'Steel Bolt M8',
+  barcode: '8901',
+  sku: 'BLT-8',
+  category_name: 'Hardware',
+  sales_price: 100,
+  tax_rate: 18,
+  current_stock: 0,
+  unit: 'box',
+} as Product
+
+/** The store operations the screen uses, writing down what it keeps. */
+function invoiceStore() {
+  const kept: { sale: SaleInput; invoiceNumber?: string | number }[] = []
+  return Object.assign(memoryStore(), {
+    kept,
+    getCustomers: vi.fn(async (text: string) =>
+      [acme].filter((row) => row.name.toLowerCase().includes(text.toLowerCase())),
+    ),
+    getProducts: vi.fn(async () => [bolt]),
+    savePendingSale: vi.fn(async (sale: SaleInput) => void kept.push({ sale })),
+    saveUploadedSale: vi.fn(
+      async (sale: SaleInput, invoiceNumber: string | number) =>
+        void kept.push({ sale, invoiceNumber }),
+    ),
+  })
+}
+
+let wrapper: VueWrapper | undefined
+beforeEach(() => {
+  vi.useFakeTimers({ toFake: ['Date'] })
+  vi.setSystemTime(NOW)
+  localStorage.clear()
+})
+afterEach(() => {
+  wrapper?.unmount()
+  vi.useRealTimers()
+})
+
+async function openInvoice(
+  options: { online?: boolean; answer?: (r: SeenRequest) => FakeReply } = {},
+) {
+  const store = invoiceStore()
+  const till = tillServices({ store, online: options.online ?? true, answer: options.answer })
+  wrapper = mount(B2BInvoiceView, {
+    attachTo: document.body,
+    global: {
+      provide: { [tillServicesKey as symbol]: till.services },
+      stubs: { HomeLink: true },
+    },
+  })
+  await flushPromises()
+  return { view: wrapper, store, requests: till.requests }
+}
+
+const button = (view: VueWrapper, text: string) => {
+  const found = view.findAll('button').filter((b) => b.text() === text)
+  if (found.length === 0) throw new Error(`no button "${text}"`)
+  return found[0]!
+}
+const field = (view: VueWrapper, placeholder: string) => view.get(`[placeholder="${placeholder}"]`)
+const toastText = (view: VueWrapper) => view.find('.toast').text()
+
+/** Chooses the customer and adds the bolt twice over the screen's own auto-completes. */
+async function fillInvoice(view: VueWrapper) {
+  await field(view, 'Select the Customer').setValue('acme')
+  await flushPromises()
+  await view.get('li[role="option"]').trigger('mousedown')
+  await field(view, 'Search product by name or SKU...').setValue('bolt')
+  await flushPromises()
+  await view.get('li[role="option"]').trigger('mousedown')
+  await view.get('[aria-label="Quantity of Steel Bolt M8"]').setValue('2')
+  await view.get('[aria-label="Discount % of Steel Bolt M8"]').setValue('10')
+  await field(view, 'Delivery To').setValue('Godown 4, Pune')
+  await field(view, 'Please Enter Place of Supply').setValue('Maharashtra')
+}
+
+describe('B2BInvoiceView', () => {
+  it('works the totals out from the lines and the order amounts, in figures and words', async () => {
+    const { view } = await openInvoice()
+    await fillInvoice(view)
+
+    expect(view.get('.line-table').text()).toContain('₹212.40')
+    expect(view.get('.grand').text()).toBe('Grand Total₹212.40')
+    expect(view.get('[aria-label="Grand Total In Words"]').text()).toBe('Two Hundred Twelve Only')
+
+    const [discount, shipping] = view.findAll('input.amount')
+    await discount!.setValue('50')
+    await shipping!.setValue('20')
+    expect(view.get('.grand').text()).toBe('Grand Total₹182.40')
+
+    await discount!.setValue('')
+    await shipping!.setValue('')
+    expect(view.get('.minus').text()).toBe('-₹0.00')
+    expect(view.get('.grand').text()).toBe('Grand Total₹212.40')
+
+    await discount!.setValue('224.4')
+    expect(view.get('.grand').text()).toBe('Grand Total₹-12.00')
+    expect(view.get('[aria-label="Grand Total In Words"]').text()).toBe('Minus Twelve Only')
+  })
+
+  it('queues an invoice made offline with its own fields, and keeps the form filled', async () => {
+    const { view, store, requests } = await openInvoice({ online: false })
+    await fillInvoice(view)
+
+    await button(view, '✓ Create Invoice').trigger('click')
+    await flushPromises()
+
+    expect(requests).toEqual([])
+    expect(toastText(view)).toBe(`Saved offline: B2B-${NOW.getTime()} (will sync when online)`)
+    const { sale } = store.kept[0]!
+    expect(sale).toMatchObject({
+      offline_ref: `B2B-${NOW.getTime()}`,
+      customer_id: 41,
+      customer_name: 'Acme traders pvt',
+      discount: 0,
+      shipping: 0,
+      grand_total: expect.closeTo(212.4, 9),
+      payments: [{ mode: 'cash', amount: expect.closeTo(212.4, 9) }],
+      items: [expect.objectContaining({ product_id: 3, qty: 2, discount: 10, tax_rate: 18 })],
+      invoice_fields: expect.objectContaining({
+        delivery_to: 'Godown 4, Pune',
+        place_of_supply: 'Maharashtra',
+        sales_date: '2026-12-14T22:05:09',
+        order_status: 'ordered',
+        invoice_number: '',
+      }),
+    })
+    expect(Object.keys(sale.invoice_fields!)).toHaveLength(16)
+    expect((field(view, 'Delivery To').element as HTMLInputElement).value).toBe('Godown 4, Pune')
+    expect(view.findAll('.line-table tbody tr')).toHaveLength(1)
+
+    vi.setSystemTime(NOW.getTime() + 1)
+    await button(view, '✓ Create Invoice').trigger('click')
+    await flushPromises()
+    expect(store.kept.map((entry) => entry.sale.offline_ref)).toEqual([
+      `B2B-${NOW.getTime()}`,
+      `B2B-${NOW.getTime() + 1}`,
+    ])
+  })
+
+  it('posts online, journals the accepted invoice with its fields and starts a fresh form', async () => {
+    const { view, store, requests } = await openInvoice({
+      answer: () => ({ status: 201, body: { data: { order: { invoice_number: 'INV-2041' } } } }),
+    })
+    await fillInvoice(view)
+    await view.findAll('input.amount')[0]!.setValue('')
+
+    await button(view, '✓ Quick Pay').trigger('click')
+    await flushPromises()
+
+    expect(requests[0]).toMatchObject({
+      method: 'POST',
+      url: 'http://hq.test/api/v1/pos/save',
+      body: { delivery_to: 'Godown 4, Pune', customer_id: 41, discount: 0, shipping: 0 },
+    })
+    expect(requests[0]!.body).not.toHaveProperty('invoice_fields')
+    expect(toastText(view)).toBe('Invoice created: INV-2041')
+    expect(store.kept).toEqual([
+      {
+        sale: expect.objectContaining({
+          invoice_fields: expect.objectContaining({ delivery_to: 'Godown 4, Pune' }),
+        }),
+        invoiceNumber: 'INV-2041',
+      },
+    ])
+    expect((field(view, 'Select the Customer').element as HTMLInputElement).value).toBe('')
+    expect(view.text()).toContain('No products added yet')
+    expect(button(view, '✓ Create Invoice').attributes('disabled')).toBeDefined()
+  })
+
+  it('queues the invoice when the server refuses it, without the offline note', async () => {
+    const { view, store } = await openInvoice({
+      answer: () => ({ status: 422, body: { message: 'Invalid GSTIN' } }),
+    })
+    await fillInvoice(view)
+
+    await button(view, '✓ Create Invoice').trigger('click')
+    await flushPromises()
+
+    expect(toastText(view)).toBe(`Saved offline: B2B-${NOW.getTime()}`)
+    expect(store.savePendingSale).toHaveBeenCalledTimes(1)
+    expect(store.saveUploadedSale).not.toHaveBeenCalled()
+  })
+
+  it('asks for a customer, then for a product, before creating anything', async () => {
+    const { view, store } = await openInvoice()
+    expect(button(view, '✓ Create Invoice').attributes('disabled')).toBeDefined()
+    expect(button(view, '✓ Quick Pay').attributes('disabled')).toBeDefined()
+
+    await field(view, 'Select the Customer').setValue('acme')
+    await flushPromises()
+    expect(button(view, '✓ Create Invoice').attributes('disabled')).toBeDefined()
+
+    await button(view, '👁 Preview').trigger('click')
+    const createInPreview = view.get('[role="dialog"] .foot .bo-button:not(.outline)')
+    await createInPreview.trigger('click')
+    expect(toastText(view)).toBe('Please select a customer')
+
+    await view.get('li[role="option"]').trigger('mousedown')
+    await createInPreview.trigger('click')
+    expect(toastText(view)).toBe('Please add at least one product')
+    expect(store.savePendingSale).not.toHaveBeenCalled()
+  })
+
+  it('restores a saved draft on the next opening, and ignores one that does not parse', async () => {
+    const first = await openInvoice()
+    await fillInvoice(first.view)
+    await field(first.view, 'Select the Customer').setValue('typed after choosing')
+    await first.view.get('input[type="datetime-local"]').setValue('2026-12-01T09:30:00')
+    await button(first.view, '💾 Save Draft').trigger('click')
+    expect(toastText(first.view)).toBe('Draft saved locally!')
+    first.view.unmount()
+
+    const { view } = await openInvoice()
+    expect((field(view, 'Select the Customer').element as HTMLInputElement).value).toBe(
+      'Acme traders pvt',
+    )
+    expect((field(view, 'Delivery To').element as HTMLInputElement).value).toBe('Godown 4, Pune')
+    expect((view.get('input[type="datetime-local"]').element as HTMLInputElement).value).toContain(
+      '2026-12-01T09:30',
+    )
+    expect(view.get('.line-table').text()).toContain('₹212.40')
+    expect(button(view, '✓ Create Invoice').attributes('disabled')).toBeUndefined()
+    view.unmount()
+
+    localStorage.setItem(DRAFT_KEY, '{"form":')
+    const broken = await openInvoice()
+    expect(broken.view.text()).toContain('No products added yet')
+    expect(broken.view.find('.toast').exists()).toBe(false)
+  })
+})

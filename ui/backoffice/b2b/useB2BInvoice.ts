@@ -1,0 +1,209 @@
+import { computed, ref } from 'vue'
+import type { TillServices } from '../../frame/context'
+import { amountOf } from '../../frame/amounts'
+import type { ToastKind } from '../../frame/toast'
+import { invoiceNumberOf } from '../../server/SyncService'
+import type { Customer, Product } from '../../store/LocalStore'
+import { totalInWords } from '../amountInWords/amountInWords'
+import {
+  defaultForm,
+  invoiceFieldsOf,
+  invoiceRecord,
+  readDraft,
+  withDraftFields,
+  type InvoiceForm,
+} from './invoiceForm'
+import { b2bLine, invoiceTotals, lineSubtotal, type B2BLine } from './invoiceTotals'
+
+export const DRAFT_KEY = 'b2b_draft'
+
+/** Where the draft is kept between runs (the page's local storage). */
+export type DraftStore = Pick<Storage, 'getItem' | 'setItem'>
+
+const messageOf = (error: unknown): string =>
+  error instanceof Error ? error.message : String(error)
+
+/**
+ * Asks for results on every change of a search text; an answer that arrives after a newer
+ * question was asked is dropped, so the list always matches the text in the field.
+ */
+function useSearch<T>(find: (text: string) => Promise<T[]>, onError: (error: unknown) => void) {
+  const text = ref('')
+  const results = ref<T[]>([]) as { value: T[] }
+  const shown = ref(false)
+  let asked = 0
+
+  async function search(value: string): Promise<void> {
+    text.value = value
+    shown.value = true
+    const question = ++asked
+    try {
+      const found = await find(value)
+      if (question === asked) results.value = found
+    } catch (error) {
+      onError(error)
+    }
+  }
+
+  function show(): void {
+    shown.value = true
+  }
+
+  function close(): void {
+    shown.value = false
+  }
+
+  return {
+    text,
+    results,
+    shown,
+    search,
+    show,
+    close,
+    visible: computed(() => shown.value && results.value.length > 0),
+  }
+}
+
+/** The B2B invoice form: its fields, lines, totals, draft and creation. */
+export function useB2BInvoice(
+  services: Pick<TillServices, 'store' | 'online' | 'http' | 'apiRoot'>,
+  drafts: DraftStore,
+  toast: (message: string, kind?: ToastKind) => void,
+  clock: () => Date = () => new Date(),
+) {
+  const { store, online, http, apiRoot } = services
+  const reportFailure = (error: unknown) => toast(messageOf(error), 'error')
+
+  const form = ref<InvoiceForm>(defaultForm(clock()))
+  const lines = ref<B2BLine[]>([])
+  const customer = ref<Customer | null>(null)
+  const previewShown = ref(false)
+
+  const customers = useSearch((text) => store.getCustomers(text), reportFailure)
+  const products = useSearch((text) => store.getProducts({ search: text }), reportFailure)
+
+  const totals = computed(() =>
+    invoiceTotals(lines.value, amountOf(form.value.discount), amountOf(form.value.shipping)),
+  )
+  const words = computed(() => totalInWords(totals.value.grandTotal))
+  const canCreate = computed(() => form.value.customer_id !== null)
+
+  function chooseCustomer(row: Customer): void {
+    customer.value = row
+    form.value.customer_id = row.id
+    customers.text.value = row.name
+    customers.close()
+  }
+
+  function addProduct(product: Product): void {
+    lines.value.push(b2bLine(product))
+    products.text.value = ''
+    products.results.value = []
+    products.close()
+  }
+
+  /** Stores a typed value of a line's number field, then works its subtotal out again. */
+  function changeLine(
+    line: B2BLine,
+    field: 'qty' | 'unit_price' | 'discount' | 'tax_rate',
+    value: string,
+  ): void {
+    line[field] = value
+    line.subtotal = lineSubtotal(line)
+  }
+
+  function removeLine(index: number): void {
+    lines.value.splice(index, 1)
+  }
+
+  function reset(): void {
+    form.value = defaultForm(clock())
+    lines.value = []
+    customer.value = null
+    customers.text.value = ''
+  }
+
+  async function open(): Promise<void> {
+    try {
+      await store.init()
+    } catch (error) {
+      reportFailure(error)
+    }
+    const draft = readDraft(drafts.getItem(DRAFT_KEY))
+    if (!draft) return
+    form.value = withDraftFields(form.value, draft.form)
+    lines.value = draft.lineItems
+    customer.value = draft.customer
+    if (draft.customer) customers.text.value = draft.customer.name
+  }
+
+  function saveDraft(): void {
+    const draft = { form: form.value, lineItems: lines.value, customer: customer.value }
+    drafts.setItem(DRAFT_KEY, JSON.stringify(draft))
+    toast('Draft saved locally!', 'success')
+  }
+
+  async function create(): Promise<void> {
+    if (form.value.customer_id === null) return toast('Please select a customer', 'error')
+    if (lines.value.length === 0) return toast('Please add at least one product', 'error')
+    const record = invoiceRecord({
+      form: form.value,
+      customer: customer.value,
+      lines: lines.value,
+      totals: totals.value,
+      now: clock(),
+    })
+    // What the till keeps of it: the sale's columns plus the invoice's own fields.
+    const kept = { ...record, invoice_fields: invoiceFieldsOf(form.value) }
+
+    if (!online.isOnline.value) return queue(kept, ' (will sync when online)')
+    let invoiceNumber: string | number
+    try {
+      const reply = await http.post<unknown>(`${apiRoot()}/pos/save`, record)
+      invoiceNumber = invoiceNumberOf(reply.data, record.offline_ref)
+    } catch {
+      return queue(kept, '')
+    }
+    toast(`Invoice created: ${invoiceNumber}`, 'success')
+    previewShown.value = false
+    reset()
+    try {
+      await store.saveUploadedSale(kept, invoiceNumber)
+    } catch (error) {
+      toast(
+        `Invoice created: ${invoiceNumber}, but this till could not list it: ${messageOf(error)}`,
+        'error',
+      )
+    }
+  }
+
+  async function queue(kept: Parameters<typeof store.savePendingSale>[0], note: string) {
+    try {
+      await store.savePendingSale(kept)
+    } catch (error) {
+      // Nothing was kept: say so, and leave the form as it is for another try.
+      toast(`Invoice not saved: ${messageOf(error)}`, 'error')
+      return
+    }
+    toast(`Saved offline: ${kept.offline_ref}${note}`, 'warn')
+  }
+
+  return {
+    form,
+    lines,
+    customer,
+    previewShown,
+    customers,
+    products,
+    totals,
+    words,
+    canCreate,
+    chooseCustomer,
+    addProduct,
+    changeLine,
+    removeLine,
+    open,
+    saveDraft,
+    create,
+  }
+}

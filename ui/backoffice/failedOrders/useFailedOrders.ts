@@ -1,0 +1,69 @@
+import { computed, ref } from 'vue'
+import type { TillServices } from '../../frame/context'
+import type { ToastKind } from '../../frame/toast'
+import type { PendingSale } from '../../store/LocalStore'
+
+/** The failed-orders list, its retries and their marks; the view only draws them. */
+export function useFailedOrders(
+  services: Pick<TillServices, 'store' | 'sync' | 'online'>,
+  toast: (message: string, kind?: ToastKind) => void,
+) {
+  const { store, sync, online } = services
+
+  const list = ref<PendingSale[]>([])
+  const retrying = ref<number | null>(null)
+  const totalValue = computed(() =>
+    list.value.reduce((sum, row) => sum + Number(row.grand_total), 0),
+  )
+
+  const reportFailure = (error: unknown) =>
+    toast(error instanceof Error ? error.message : String(error), 'error')
+
+  async function reload(): Promise<void> {
+    list.value = await store.getFailedSales()
+  }
+
+  async function open(): Promise<void> {
+    try {
+      await store.init()
+      await reload()
+    } catch (error) {
+      reportFailure(error)
+    }
+  }
+
+  async function retry(row: PendingSale): Promise<void> {
+    if (!online.isOnline.value) return
+    retrying.value = row.id
+    try {
+      const { outcome } = await sync.retrySale(row)
+      // Accepted: only that row leaves the list. Otherwise the store knows best (a new message,
+      // or an upload run still sending it).
+      if (outcome === 'synced') list.value = list.value.filter((shown) => shown.id !== row.id)
+      else await reload()
+    } catch (error) {
+      reportFailure(error)
+    } finally {
+      retrying.value = null
+    }
+  }
+
+  async function retryAll(): Promise<void> {
+    try {
+      await sync.syncPendingSales()
+      await reload()
+    } catch (error) {
+      reportFailure(error)
+    }
+  }
+
+  return {
+    list,
+    retrying,
+    totalValue,
+    isOnline: computed(() => online.isOnline.value),
+    open,
+    retry,
+    retryAll,
+  }
+}
