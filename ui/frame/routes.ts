@@ -1,4 +1,6 @@
 import type { RouteRecordRaw } from 'vue-router'
+import B2BInvoiceView from '../backoffice/b2b/B2BInvoiceView.vue'
+import FailedOrdersView from '../backoffice/failedOrders/FailedOrdersView.vue'
 import HomeView from './home/HomeView.vue'
 import LoginView from './login/LoginView.vue'
 import NotFoundView from './NotFoundView.vue'
@@ -19,5 +21,7 @@ export const routes: RouteRecordRaw[] = [
   { path: '/payment-out', name: 'payment-out', component: PaymentOutView },
   { path: '/day-report', name: 'day-report', component: DayReportView },
   { path: '/stock', name: 'stock', component: StockDetailsView },
+  { path: '/failed-orders', name: 'failed-orders', component: FailedOrdersView },
+  { path: '/b2b-invoice', name: 'b2b-invoice', component: B2BInvoiceView },
   { path: '/:unknownPath(.*)*', name: 'not-found', component: NotFoundView },
 ]
