@@ -14,6 +14,18 @@ export const iconShapes = {
   tag: 'M3 12V4h8l9 9-8 8z M7.5 7.5h.01',
   clock: 'M12 3a9 9 0 1 0 0 18a9 9 0 1 0 0-18z M12 7v5l3 2',
   exit: 'M15 4h4v16h-4 M10 8l-4 4 4 4 M6 12h10',
+  search: 'M11 4a7 7 0 1 0 0 14a7 7 0 1 0 0-14z M16 16l5 5',
+  barcode: 'M4 5v14 M7 5v14 M10 5v14 M14 5v14 M16 5v14 M20 5v14',
+  person: 'M12 4a4 4 0 1 0 0 8a4 4 0 1 0 0-8z M4 21a8 8 0 0 1 16 0',
+  plus: 'M12 5v14 M5 12h14',
+  cart: 'M3 4h3l2 11h11l2-8H7 M9 20h.01 M18 20h.01',
+  bin: 'M4 7h16 M9 7V4h6v3 M6 7l1 13h10l1-13 M10 11v6 M14 11v6',
+  percent: 'M19 5L5 19 M7 5a2 2 0 1 0 0 4a2 2 0 1 0 0-4z M17 15a2 2 0 1 0 0 4a2 2 0 1 0 0-4z',
+  lorry:
+    'M3 6h11v10H3z M14 10h4l3 3v3h-7 M7 19a2 2 0 1 0 0-4a2 2 0 1 0 0 4z M17 19a2 2 0 1 0 0-4a2 2 0 1 0 0 4z',
+  card: 'M3 6h18v12H3z M3 10h18 M7 15h4',
+  currency: 'M7 5h10 M7 9h10 M7 5c6 0 6 8 0 8l8 7',
+  chevronLeft: 'M15 5l-7 7 7 7',
 } as const
 
 export type IconName = keyof typeof iconShapes

@@ -16,6 +16,7 @@ export const routes: RouteRecordRaw[] = [
   { path: '/login', name: 'login', component: LoginView, meta: { public: true } },
   { path: '/', name: 'home', component: HomeView },
   { path: '/warehouse', name: 'warehouse', component: WarehouseView },
+  { path: '/pos', name: 'pos', component: () => import('../sale/PosView.vue') },
   { path: '/sales', name: 'sales', component: SalesView },
   { path: '/payment-in', name: 'payment-in', component: PaymentInView },
   { path: '/payment-out', name: 'payment-out', component: PaymentOutView },

@@ -1,0 +1,473 @@
+import { computed, inject, reactive, ref, shallowRef, watch, type InjectionKey } from 'vue'
+import { amountOf } from '../frame/amounts'
+import type { TillServices } from '../frame/context'
+import type { ToastKind } from '../frame/toast'
+import type { Customer, HeldOrder, Product } from '../store/LocalStore'
+import { addToCart, changeQty, removeLine } from './cart'
+import { categoriesOf } from './catalogue'
+import { recordSale } from './checkout'
+import {
+  buildSaleDocument,
+  cartSubtotal,
+  grandTotal as grandTotalOf,
+  makeOfflineRef,
+  paymentsFor,
+  saleStaff,
+  WALK_IN_CUSTOMER,
+  type CartLine,
+  type PaymentMode,
+  type SaleCustomer,
+  type SaleDocument,
+} from './document'
+import { newestWins } from './latest'
+
+export type DialogName =
+  | ''
+  | 'customer'
+  | 'hold'
+  | 'addProduct'
+  | 'addStock'
+  | 'drawer'
+  | 'clearCart'
+  | 'payment'
+  | 'success'
+
+/** A numeric field as bound: a number, or the empty text of an emptied field. */
+type AmountField = number | string
+
+/** What the receipt prints: the sale as confirmed, fixed at that moment. */
+export interface SoldSale {
+  document: SaleDocument
+  reference: string
+  at: Date
+  /** Cash handed back; null when the sale gives no change line. */
+  change: number | null
+}
+
+const blankProductForm = () => ({
+  name: '',
+  category_id: '' as number | '',
+  cost_price: 0 as AmountField,
+  unit: 'pcs',
+  barcode: '',
+  sales_price: 0 as AmountField,
+  current_stock: 0 as AmountField,
+})
+
+const blankStockForm = () => ({
+  search: '',
+  product: null as Product | null,
+  qty: 1 as AmountField,
+  supplier: '',
+  reason: 'New Purchase',
+})
+
+/**
+ * The billing screen's state and operations. Everything here lives while the screen is shown;
+ * only held orders and recorded sales outlast it. Store failures leave the screen as it was and
+ * go to the diagnostic log; the screen shows no failure messages of its own.
+ */
+export function createPosScreen(
+  services: TillServices,
+  notify: (text: string, kind?: ToastKind) => void,
+  log: Pick<Console, 'warn'> = console,
+) {
+  const { store, sync, online, session, pageRun } = services
+  const isOnline = online.isOnline
+
+  // Catalogue. The products list is replaced whole, never changed in place, so it is kept
+  // shallow: a catalogue of 10,000 records would otherwise be made reactive field by field.
+  const search = ref('')
+  const products = shallowRef<Product[]>([])
+  const categories = computed(() => categoriesOf(products.value))
+  const selectedCategory = ref<number | ''>('')
+  const brand = ref('')
+  const reloads = newestWins()
+
+  async function reloadCatalogue(): Promise<void> {
+    const isNewest = reloads.begin()
+    try {
+      const found = await store.getProducts({
+        ...(selectedCategory.value === '' ? {} : { category_id: selectedCategory.value }),
+        ...(search.value === '' ? {} : { search: search.value }),
+      })
+      if (isNewest()) products.value = found
+    } catch (error) {
+      log.warn('billing: the catalogue could not be read', error)
+    }
+  }
+
+  function selectCategory(id: number | ''): Promise<void> {
+    selectedCategory.value = id
+    return reloadCatalogue()
+  }
+
+  watch(search, reloadCatalogue)
+
+  // Cart and totals.
+  const cart = ref<CartLine[]>([])
+  const discount = ref<AmountField>(0)
+  const shipping = ref<AmountField>(0)
+  const customer = ref<SaleCustomer>(null)
+  const discountAmount = computed(() => amountOf(discount.value))
+  const shippingAmount = computed(() => amountOf(shipping.value))
+  const subtotal = computed(() => cartSubtotal(cart.value))
+  const grandTotal = computed(() =>
+    grandTotalOf(subtotal.value, discountAmount.value, shippingAmount.value),
+  )
+  const cartCount = computed(() => cart.value.length)
+
+  const userName = ref('User')
+  const userInitials = computed(() => userName.value.slice(0, 2).toUpperCase())
+
+  // Dialogs.
+  const dialog = ref<DialogName>('')
+  const drawer = reactive({ reason: 'No Sale', note: '', expectedCash: 0 })
+
+  // Checkout.
+  const paymentMode = ref<PaymentMode>('cash')
+  const tendered = ref<AmountField>(0)
+  const splitCash = ref<AmountField>(0)
+  const splitCard = ref<AmountField>(0)
+  const referenceShown = ref('')
+  const confirming = ref(false)
+  const lastSale = shallowRef<SoldSale | null>(null)
+  const change = computed(() => amountOf(tendered.value) - grandTotal.value)
+  const showsChange = computed(() => paymentMode.value === 'cash' && change.value >= 0)
+
+  // Held orders.
+  const holdLabel = ref('')
+  const heldOrders = ref<HeldOrder<CartLine>[]>([])
+
+  // Customers.
+  const customerSearch = ref('')
+  const customerResults = ref<Customer[]>([])
+  const dropdownOpen = ref(false)
+  const customerSearches = newestWins()
+
+  async function searchCustomers(): Promise<void> {
+    const isNewest = customerSearches.begin()
+    try {
+      const found = await store.getCustomers(customerSearch.value)
+      if (isNewest()) customerResults.value = found
+    } catch (error) {
+      log.warn('billing: the customers could not be read', error)
+    }
+  }
+
+  watch(customerSearch, searchCustomers)
+
+  function selectCustomer(chosen: SaleCustomer): void {
+    customer.value = chosen && { id: chosen.id, name: chosen.name }
+    dropdownOpen.value = false
+    dialog.value = ''
+  }
+
+  // Quick product and stock.
+  const productForm = reactive(blankProductForm())
+  const stockForm = reactive(blankStockForm())
+  const stockResults = shallowRef<Product[]>([])
+  const stockSearches = newestWins()
+
+  async function open(): Promise<void> {
+    try {
+      await store.init()
+    } catch (error) {
+      log.warn('billing: the local store could not be opened', error)
+    }
+    userName.value = session.getUserName()
+    await reloadCatalogue()
+    if (!isOnline.value) return
+    const quietly = (what: string) => (error: unknown) => log.warn(`billing: ${what}`, error)
+    void sync.syncProducts().catch(quietly('the product download failed')).finally(reloadCatalogue)
+    void sync.syncCustomers().catch(quietly('the customer download failed'))
+    void sync.syncPendingSales().catch(quietly('the upload run failed'))
+  }
+
+  async function openDialog(name: Exclude<DialogName, ''>, mode: PaymentMode = 'cash') {
+    if (name === 'payment') {
+      paymentMode.value = mode
+      tendered.value = grandTotal.value
+      splitCash.value = grandTotal.value
+      splitCard.value = 0
+    }
+    if (name === 'hold') {
+      try {
+        heldOrders.value = await store.getHeldOrders<CartLine>()
+      } catch (error) {
+        log.warn('billing: the held orders could not be read', error)
+      }
+    }
+    if (name === 'customer') await searchCustomers()
+    dialog.value = name
+  }
+
+  function closeDialog(): void {
+    dialog.value = ''
+    dropdownOpen.value = false
+  }
+
+  function confirmClearCart(): void {
+    cart.value = []
+    discount.value = 0
+    shipping.value = 0
+    dialog.value = ''
+  }
+
+  async function confirmSale(): Promise<void> {
+    // A second press while the first one runs would record the same cart twice.
+    if (confirming.value) return
+    confirming.value = true
+    try {
+      const payments = paymentsFor({
+        mode: paymentMode.value,
+        tendered: amountOf(tendered.value),
+        splitCash: amountOf(splitCash.value),
+        splitCard: amountOf(splitCard.value),
+      })
+      const document = buildSaleDocument({
+        offlineRef: makeOfflineRef(),
+        cart: cart.value,
+        customer: customer.value,
+        discount: discountAmount.value,
+        shipping: shippingAmount.value,
+        payments,
+        staff: saleStaff(pageRun),
+      })
+      const soldChange = showsChange.value ? change.value : null
+      const reference = await recordSale(
+        { http: services.http, apiRoot: services.apiRoot, store, log },
+        document,
+        isOnline.value,
+      )
+      referenceShown.value = reference
+      lastSale.value = { document, reference, at: new Date(), change: soldChange }
+      dialog.value = 'success'
+    } catch (error) {
+      log.warn('billing: the sale could not be queued; it was not recorded', error)
+    } finally {
+      confirming.value = false
+    }
+  }
+
+  function startNewSale(): void {
+    cart.value = []
+    customer.value = null
+    discount.value = 0
+    shipping.value = 0
+    referenceShown.value = ''
+    dialog.value = ''
+  }
+
+  async function holdOrder(): Promise<void> {
+    if (cart.value.length === 0) return
+    try {
+      await store.saveHeldOrder({
+        label: holdLabel.value,
+        customer_id: customer.value?.id ?? null,
+        customer_name: customer.value?.name ?? WALK_IN_CUSTOMER,
+        items: cart.value,
+        discount: discountAmount.value,
+        shipping: shippingAmount.value,
+        grand_total: grandTotal.value,
+      })
+    } catch (error) {
+      log.warn('billing: the order could not be held', error)
+      return
+    }
+    cart.value = []
+    discount.value = 0
+    shipping.value = 0
+    holdLabel.value = ''
+    customer.value = null
+    dialog.value = ''
+  }
+
+  async function resumeHeldOrder(order: HeldOrder<CartLine>): Promise<void> {
+    cart.value = order.items
+    discount.value = order.discount
+    shipping.value = order.shipping
+    customer.value =
+      order.customer_id === null ? null : { id: order.customer_id, name: order.customer_name ?? '' }
+    try {
+      await store.deleteHeldOrder(order.id)
+    } catch (error) {
+      log.warn('billing: the resumed order could not be removed from the held list', error)
+      return
+    }
+    heldOrders.value = heldOrders.value.filter((held) => held.id !== order.id)
+    dialog.value = ''
+  }
+
+  async function saveQuickProduct(): Promise<void> {
+    if (productForm.name.trim() === '') return
+    try {
+      const all = await store.getProducts()
+      await store.saveProducts([
+        ...all,
+        {
+          id: Date.now(),
+          name: productForm.name,
+          // A product saved without a category keeps the empty text, as the form holds it.
+          category_id: productForm.category_id as number,
+          cost_price: amountOf(productForm.cost_price),
+          unit: productForm.unit,
+          barcode: productForm.barcode,
+          sales_price: amountOf(productForm.sales_price),
+          current_stock: amountOf(productForm.current_stock),
+        },
+      ])
+    } catch (error) {
+      log.warn('billing: the new product could not be saved', error)
+      return
+    }
+    await reloadCatalogue()
+    Object.assign(productForm, blankProductForm())
+    dialog.value = ''
+  }
+
+  async function searchStockProducts(): Promise<void> {
+    const isNewest = stockSearches.begin()
+    try {
+      const found = await store.getProducts(stockForm.search ? { search: stockForm.search } : {})
+      if (isNewest()) stockResults.value = found
+    } catch (error) {
+      log.warn('billing: the stock search failed', error)
+    }
+  }
+
+  function pickStockProduct(product: Product): void {
+    stockForm.product = product
+    stockForm.search = product.name
+    stockResults.value = []
+    // A search still under way must not bring the list back.
+    stockSearches.begin()
+  }
+
+  async function addQuickStock(): Promise<void> {
+    const product = stockForm.product
+    const qty = amountOf(stockForm.qty)
+    if (!product || qty <= 0) return
+    try {
+      await store.updateProductStock(product.id, product.current_stock + qty)
+    } catch (error) {
+      log.warn('billing: the stock could not be updated', error)
+      return
+    }
+    // The stock is already raised: a failed log line must not invite the cashier to add it again.
+    try {
+      await store.logStockAddition({
+        product_id: product.id,
+        product_name: product.name,
+        qty_added: qty,
+        supplier: stockForm.supplier || null,
+        reason: stockForm.reason || null,
+      })
+    } catch (error) {
+      log.warn('billing: the stock addition was not written to the stock log', error)
+    }
+    await reloadCatalogue()
+    Object.assign(stockForm, blankStockForm())
+    stockResults.value = []
+    dialog.value = ''
+  }
+
+  async function scanBarcode(code: string): Promise<boolean> {
+    let product: Product | null
+    try {
+      product = await store.getProductByBarcode(code)
+    } catch (error) {
+      log.warn('billing: the barcode lookup failed', error)
+      return false
+    }
+    if (!product) {
+      notify('No product with barcode ' + code, 'warn')
+      return false
+    }
+    cart.value = addToCart(cart.value, product)
+    return true
+  }
+
+  /** Enter in the product search field: a scanner typed a code there. */
+  async function scanSearchText(): Promise<void> {
+    const code = search.value
+    if (code !== '' && (await scanBarcode(code)) && search.value === code) search.value = ''
+  }
+
+  return {
+    isOnline,
+    search,
+    products,
+    categories,
+    selectedCategory,
+    brand,
+    reloadCatalogue,
+    selectCategory,
+    cart,
+    discount,
+    shipping,
+    discountAmount,
+    shippingAmount,
+    customer,
+    subtotal,
+    grandTotal,
+    cartCount,
+    userName,
+    userInitials,
+    dialog,
+    drawer,
+    paymentMode,
+    tendered,
+    splitCash,
+    splitCard,
+    referenceShown,
+    confirming,
+    lastSale,
+    change,
+    showsChange,
+    holdLabel,
+    heldOrders,
+    customerSearch,
+    customerResults,
+    dropdownOpen,
+    productForm,
+    stockForm,
+    stockResults,
+    open,
+    openDialog,
+    closeDialog,
+    addToCart: (product: Product) => {
+      cart.value = addToCart(cart.value, product)
+    },
+    changeQty: (line: CartLine, step: number) => {
+      cart.value = changeQty(cart.value, line, step)
+    },
+    removeLine: (line: CartLine) => {
+      cart.value = removeLine(cart.value, line)
+    },
+    confirmClearCart,
+    confirmSale,
+    startNewSale,
+    holdOrder,
+    resumeHeldOrder,
+    searchCustomers,
+    selectCustomer,
+    saveQuickProduct,
+    searchStockProducts,
+    pickStockProduct,
+    addQuickStock,
+    scanBarcode,
+    scanSearchText,
+  }
+}
+
+export type PosScreen = ReturnType<typeof createPosScreen>
+
+export const posScreenKey: InjectionKey<PosScreen> = Symbol('posScreen')
+
+/** The billing screen's state, for its panels and dialogs. */
+export function usePosScreen(): PosScreen {
+  const screen = inject(posScreenKey)
+  if (!screen) throw new Error('The billing screen was not provided to this panel')
+  return screen
+}

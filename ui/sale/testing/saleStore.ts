@@ -1,0 +1,89 @@
+import { vi } from 'vitest'
+import type { LocalStore } from '../../store/LocalStore'
+import type { Customer, HeldOrder, Product, ProductFilter, SaleInput } from '../../store/LocalStore'
+
+/** A product record with the store's defaults, for fixtures. */
+export function product(fields: Partial<Product> & Pick<Product, 'id' | 'name'>): Product {
+  return {
+    barcode: null,
+    sku: null,
+    category_id: null,
+    category_name: null,
+    brand_name: null,
+    sales_price: 0,
+    mrp: 0,
+    cost_price: 0,
+    tax_rate: 0,
+    tax_type: 'exclusive',
+    tax_id: null,
+    current_stock: 0,
+    unit: 'pcs',
+    image: null,
+    warehouse_id: null,
+    updated_at: null,
+    ...fields,
+  }
+}
+
+/**
+ * The store operations of the billing screen over plain lists, matching as the real store does
+ * (name, barcode or SKU containing the text; ordered by name). Writes are recorded.
+ */
+export function saleStore(
+  contents: { products?: Product[]; customers?: Customer[]; held?: HeldOrder[] } = {},
+) {
+  const state = {
+    products: contents.products ?? [],
+    customers: contents.customers ?? [],
+    held: contents.held ?? [],
+  }
+  const byName = <T extends { name: string }>(list: T[]) =>
+    [...list].sort((a, b) => a.name.localeCompare(b.name))
+  const contains = (value: unknown, text: string) => String(value ?? '').includes(text)
+
+  const store = {
+    state,
+    init: vi.fn(async () => 'sqlite:tillora-pos.db'),
+    getProducts: vi.fn(async (filter: ProductFilter = {}) =>
+      byName(
+        state.products.filter(
+          (p) =>
+            (!filter.category_id || p.category_id === filter.category_id) &&
+            (!filter.search ||
+              [p.name, p.barcode, p.sku].some((field) => contains(field, filter.search ?? ''))),
+        ),
+      ),
+    ),
+    getProductByBarcode: vi.fn(
+      async (code: string) => state.products.find((p) => p.barcode === code) ?? null,
+    ),
+    getCustomers: vi.fn(async (search = '') =>
+      byName(state.customers.filter((c) => contains(c.name, search) || contains(c.phone, search))),
+    ),
+    saveProducts: vi.fn(async (list: Product[]) => {
+      state.products = list.map((p) => product(p))
+    }),
+    updateProductStock: vi.fn(async (id: number, stock: number) => {
+      state.products = state.products.map((p) => (p.id === id ? { ...p, current_stock: stock } : p))
+    }),
+    logStockAddition: vi.fn(async () => {}),
+    savePendingSale: vi.fn<(sale: SaleInput) => Promise<void>>(async () => {}),
+    saveUploadedSale: vi.fn<(sale: SaleInput, invoiceNumber: string | number) => Promise<void>>(
+      async () => {},
+    ),
+    saveHeldOrder: vi.fn(async (order: Omit<HeldOrder, 'id' | 'created_at'>) => {
+      // Kept as JSON text, as the real store keeps the lines.
+      const stored = JSON.parse(JSON.stringify(order)) as HeldOrder
+      state.held = [
+        { ...stored, id: state.held.length + 1, created_at: new Date().toISOString() },
+        ...state.held,
+      ]
+    }),
+    getHeldOrders: vi.fn(async () => JSON.parse(JSON.stringify(state.held)) as HeldOrder[]),
+    deleteHeldOrder: vi.fn(async (id: number) => {
+      state.held = state.held.filter((order) => order.id !== id)
+    }),
+  }
+  // The billing screen uses only the operations above.
+  return store as typeof store & typeof LocalStore
+}
