@@ -1,0 +1,85 @@
+// @vitest-environment happy-dom
+import { flushPromises, type VueWrapper } from '@vue/test-utils'
+import { afterEach, describe, expect, it, vi } from 'vitest'
+import type { Product, StockLogInput } from '../../store/LocalStore'
+import { openScreen } from '../shared/openScreen'
+
+let wrapper: VueWrapper | undefined
+afterEach(() => {
+  wrapper?.unmount()
+  vi.restoreAllMocks()
+})
+
+const rice = { id: 1, name: 'Basmati Rice 5 kg', sku: 'RICE-5', current_stock: 3 } as Product
+const milk = { id: 2, name: 'Milk 1 L', barcode: '8901234', current_stock: 8 } as Product
+
+/** The screen over a catalogue held in memory; `failOn` makes that product's update fail. */
+async function openStock(failOn?: number) {
+  const catalogue = new Map([rice, milk].map((product) => [product.id, { ...product }]))
+  const logged: StockLogInput[] = []
+  const opened = await openScreen('/stock', {
+    getProducts: async () => [...catalogue.values()].map((product) => ({ ...product })),
+    updateProductStock: vi.fn(async (id: number, stock: number) => {
+      if (id === failOn) throw new Error('database is locked')
+      catalogue.get(id)!.current_stock = stock
+    }),
+    logStockAddition: async (entry: StockLogInput) => void logged.push(entry),
+  })
+  wrapper = opened.wrapper
+  return { view: opened.wrapper, catalogue, logged, store: opened.store }
+}
+
+const row = (view: VueWrapper, name: string) => {
+  const found = view.findAll('tbody tr').find((tr) => tr.text().includes(name))
+  if (!found) throw new Error(`no row for ${name}`)
+  return found
+}
+const proceed = (view: VueWrapper) =>
+  view.findAll('.actions button').find((button) => button.text() === 'Proceed')!
+
+describe('StockDetailsView', () => {
+  it('adds 10 to a stock of 3, logs it, clears the field and says so', async () => {
+    const { view, catalogue, logged } = await openStock()
+    expect(proceed(view).attributes('disabled')).toBeDefined()
+
+    await row(view, 'Basmati').get('input').setValue('10')
+    expect(proceed(view).attributes('disabled')).toBeUndefined()
+    await proceed(view).trigger('click')
+    await flushPromises()
+
+    expect(catalogue.get(1)?.current_stock).toBe(13)
+    expect(logged).toEqual([{ product_id: 1, product_name: 'Basmati Rice 5 kg', qty_added: 10 }])
+    expect(row(view, 'Basmati').text()).toContain('In Stock')
+    expect(row(view, 'Basmati').text()).toContain('13')
+    expect((row(view, 'Basmati').get('input').element as HTMLInputElement).value).toBe('0')
+    expect(view.get('.toast').text()).toBe('Stock updated successfully!')
+  })
+
+  it('leaves a hidden product alone and clears its entry with the rest', async () => {
+    const { view, catalogue } = await openStock()
+    await row(view, 'Milk').get('input').setValue('4')
+    await view.get('input[type=search]').setValue('rice')
+    expect(proceed(view).attributes('disabled')).toBeUndefined()
+    await proceed(view).trigger('click')
+    await flushPromises()
+
+    expect(catalogue.get(2)?.current_stock).toBe(8)
+    await view.get('input[type=search]').setValue('')
+    expect((row(view, 'Milk').get('input').element as HTMLInputElement).value).toBe('0')
+  })
+
+  it('stops at a failed update, keeps the entries and shows no success', async () => {
+    const failure = vi.spyOn(console, 'error').mockImplementation(() => {})
+    const { view, catalogue } = await openStock(2)
+    await row(view, 'Basmati').get('input').setValue('10')
+    await row(view, 'Milk').get('input').setValue('4')
+    await proceed(view).trigger('click')
+    await flushPromises()
+
+    expect(catalogue.get(1)?.current_stock).toBe(13)
+    expect(catalogue.get(2)?.current_stock).toBe(8)
+    expect((row(view, 'Milk').get('input').element as HTMLInputElement).value).toBe('4')
+    expect(view.find('.toast').exists()).toBe(false)
+    expect(failure).toHaveBeenCalled()
+  })
+})
