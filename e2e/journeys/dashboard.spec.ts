@@ -64,10 +64,18 @@ test('opening online downloads products and customers, and the counts follow', a
 
 test('offline, the sync cards answer "You are offline." and the pill says Offline', async ({
   page,
-  context,
 }) => {
   await openDashboard(page)
-  await context.setOffline(true)
+  await till.goOffline(page)
+  await expect(page.locator('.pill.offline')).toHaveText('Offline')
+  // Only the back office is cut, and a reload stays offline.
+  const reachHq = (url: string) =>
+    fetch(url).then(
+      () => 'answered',
+      (error: unknown) => String(error),
+    )
+  expect(await page.evaluate(reachHq, till.hq.url)).toContain('Failed to fetch')
+  await page.reload()
   await expect(page.locator('.pill.offline')).toHaveText('Offline')
 
   for (const title of ['Sync Orders', 'Sync Product']) {
@@ -76,7 +84,7 @@ test('offline, the sync cards answer "You are offline." and the pill says Offlin
     await expect(toast(page)).toHaveCSS('background-color', 'rgb(220, 38, 38)')
     await expect(toast(page)).toBeHidden()
   }
-  await context.setOffline(false)
+  await till.goOnline(page)
   await expect(page.locator('.pill.online')).toBeVisible()
 })
 
@@ -121,17 +129,15 @@ test('a sale the server refuses shows as the red Failed Orders badge until it is
 
 test('a queued sale is uploaded when the connection comes back, and "Orders synced!" follows', async ({
   page,
-  context,
 }) => {
   const ref = 'OFF-20261216-5202'
   await openDashboard(page)
   await openWarehouse(page)
-  // The serve-mode bridge is cut too while the browser is offline: the sale is queued before.
+  await till.goOffline(page)
   await queueSale(page, ref, 99.5)
-  await context.setOffline(true)
   expect((await till.hq.orders()).map((order) => order.offline_ref)).not.toContain(ref)
 
-  await context.setOffline(false)
+  await till.goOnline(page)
   await expect
     .poll(async () => (await till.hq.orders()).map((order) => order.offline_ref))
     .toContain(ref)

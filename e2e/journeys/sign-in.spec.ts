@@ -62,12 +62,12 @@ test('a refused sign-in shows the server message and stores nothing', async ({ p
   expect(await page.evaluate(() => localStorage.getItem('auth_user'))).toBeNull()
 })
 
-test('offline, signing in says so and sends no request', async ({ page, context }) => {
+test('offline, signing in says so and sends no request', async ({ page }) => {
   await page.goto(till.page('/login'))
   await expect(page.getByText('Online', { exact: true })).toBeVisible()
   const sent = signInRequests(page)
 
-  await context.setOffline(true)
+  await till.goOffline(page)
   await expect(page.getByText('Offline — connect to sign in')).toBeVisible()
   await submit(page, till.hq.cashier.email, till.hq.cashier.password)
   await expect(page.getByRole('alert')).toHaveText(
@@ -75,7 +75,7 @@ test('offline, signing in says so and sends no request', async ({ page, context 
   )
   expect(sent).toEqual([])
 
-  await context.setOffline(false)
+  await till.goOnline(page)
   await expect(page.getByText('Online', { exact: true })).toBeVisible()
 })
 
