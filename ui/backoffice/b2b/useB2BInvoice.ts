@@ -14,6 +14,7 @@ import {
   type InvoiceForm,
 } from './invoiceForm'
 import { b2bLine, invoiceTotals, lineSubtotal, type B2BLine } from './invoiceTotals'
+import { useSearch } from './useSearch'
 
 export const DRAFT_KEY = 'b2b_draft'
 
@@ -22,47 +23,6 @@ export type DraftStore = Pick<Storage, 'getItem' | 'setItem'>
 
 const messageOf = (error: unknown): string =>
   error instanceof Error ? error.message : String(error)
-
-/**
- * Asks for results on every change of a search text; an answer that arrives after a newer
- * question was asked is dropped, so the list always matches the text in the field.
- */
-function useSearch<T>(find: (text: string) => Promise<T[]>, onError: (error: unknown) => void) {
-  const text = ref('')
-  const results = ref<T[]>([]) as { value: T[] }
-  const shown = ref(false)
-  let asked = 0
-
-  async function search(value: string): Promise<void> {
-    text.value = value
-    shown.value = true
-    const question = ++asked
-    try {
-      const found = await find(value)
-      if (question === asked) results.value = found
-    } catch (error) {
-      onError(error)
-    }
-  }
-
-  function show(): void {
-    shown.value = true
-  }
-
-  function close(): void {
-    shown.value = false
-  }
-
-  return {
-    text,
-    results,
-    shown,
-    search,
-    show,
-    close,
-    visible: computed(() => shown.value && results.value.length > 0),
-  }
-}
 
 /** The B2B invoice form: its fields, lines, totals, draft and creation. */
 export function useB2BInvoice(
@@ -97,9 +57,7 @@ export function useB2BInvoice(
 
   function addProduct(product: Product): void {
     lines.value.push(b2bLine(product))
-    products.text.value = ''
-    products.results.value = []
-    products.close()
+    products.clear()
   }
 
   /** Stores a typed value of a line's number field, then works its subtotal out again. */
