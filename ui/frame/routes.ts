@@ -10,13 +10,14 @@ import PaymentInView from '../backoffice/paymentIn/PaymentInView.vue'
 import PaymentOutView from '../backoffice/paymentOut/PaymentOutView.vue'
 import DayReportView from '../backoffice/dayReport/DayReportView.vue'
 import StockDetailsView from '../backoffice/stock/StockDetailsView.vue'
+import PosView from '../sale/PosView.vue'
 
 /** Every screen of the till. Only the login screen is public; the last entry catches the rest. */
 export const routes: RouteRecordRaw[] = [
   { path: '/login', name: 'login', component: LoginView, meta: { public: true } },
   { path: '/', name: 'home', component: HomeView },
   { path: '/warehouse', name: 'warehouse', component: WarehouseView },
-  { path: '/pos', name: 'pos', component: () => import('../sale/PosView.vue') },
+  { path: '/pos', name: 'pos', component: PosView },
   { path: '/sales', name: 'sales', component: SalesView },
   { path: '/payment-in', name: 'payment-in', component: PaymentInView },
   { path: '/payment-out', name: 'payment-out', component: PaymentOutView },
