@@ -3,6 +3,8 @@ export interface KeyPress {
   key: string
   /** Whether a text field, drop-down or other editable element has the focus. */
   inField: boolean
+  /** Ctrl, Alt or Meta held: a shortcut, not typing. */
+  withModifier?: boolean
 }
 
 export type KeyAction =
@@ -34,7 +36,7 @@ export function billingKeys() {
       typed = ''
       return code === '' ? { kind: 'none' } : { kind: 'scan', code }
     }
-    if (press.key.length === 1) {
+    if (press.key.length === 1 && !press.withModifier) {
       typed += press.key
       return { kind: 'typed' }
     }
