@@ -13,3 +13,5 @@ else
   xvfb-run -a -s "-screen 0 1600x1000x24" \
     "$build_dir/bin/bridge_bench" "$build_dir/bin/tillora-pos" bench/RESULTS.md
 fi
+# Crash and fault trials of the whole till: lost and doubled sales.
+node bench/reliability/run.mjs "$build_dir"
