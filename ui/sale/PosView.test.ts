@@ -150,14 +150,25 @@ describe('PosView', () => {
     expect(view.get('.cart').text()).toContain('No items added yet')
   })
 
-  it.each([
-    ['a refused post', true, 'Sale Complete!', ' (queued)'],
-    ['an offline sale', false, 'Saved Offline', ''],
-  ])('queues %s and shows its reference', async (_case, online, heading, suffix) => {
-    const { view, store } = await openPos({
-      online,
-      answer: () => ({ status: 422, body: { message: 'No.' } }),
-    })
+  it.each<[string, boolean, FakeReply, string, string]>([
+    [
+      'a refused post',
+      true,
+      { status: 422, body: { message: 'No.' } },
+      'Sale Complete!',
+      ' (queued)',
+    ],
+    // A captive portal's page is no answer of the server's: the sale did not reach it.
+    [
+      'a post answered by an HTML page',
+      true,
+      { status: 200, body: '<html>Wi-Fi</html>' },
+      'Sale Complete!',
+      ' (queued)',
+    ],
+    ['an offline sale', false, { status: 422 }, 'Saved Offline', ''],
+  ])('queues %s and shows its reference', async (_case, online, reply, heading, suffix) => {
+    const { view, store } = await openPos({ online, answer: () => reply })
     await press(cardNamed(view, 'Pen'))
     await press(button(view, 'Split Pay'))
     await press(button(view, online ? 'Complete Sale' : 'Save Offline'))

@@ -1,4 +1,5 @@
 import type { AxiosInstance } from 'axios'
+import { readBody } from '../server/answer'
 import { present } from '../server/records'
 import type { LocalStore } from '../store/LocalStore'
 import type { SaleDocument } from './document'
@@ -32,7 +33,7 @@ export async function recordSale(
   }
   let body: unknown
   try {
-    body = (await env.http.post<unknown>(`${env.apiRoot()}/pos/save`, document)).data
+    body = readBody(await env.http.post<unknown>(`${env.apiRoot()}/pos/save`, document))
   } catch {
     await env.store.savePendingSale(document)
     return `${document.offline_ref} (queued)`

@@ -96,7 +96,31 @@ function deferred<T>() {
   return { promise, resolve }
 }
 
+// Answers in the 200 range that axios cannot read as JSON: no answer of the server's.
+const unreadable = [
+  ['an HTML page', '<!DOCTYPE html><html><body>Sign in to the Wi-Fi</body></html>'],
+  ['an answer cut short', '{"data":{"order":{"invoice_nu'],
+]
+
 describe('syncPendingSales', () => {
+  it.each(unreadable)(
+    'records a sale as failed when the 200 answer is %s, and sends it again',
+    async (_case, body) => {
+      const store = memoryStore([sale(1, '2024-05-23T10:00:01.000Z')])
+      const replies: FakeReply[] = [
+        { status: 200, body },
+        { status: 200, body: { data: { order: { invoice_number: 'INV-9' } } } },
+      ]
+      const { sync } = setUp(() => replies.shift()!, store)
+
+      await sync.syncPendingSales()
+      expect(store.calls).toEqual(['read queue', "failed 1 The server's answer could not be read"])
+
+      await sync.syncPendingSales()
+      expect(store.calls.at(-1)).toBe('synced 1 INV-9')
+    },
+  )
+
   it('uploads oldest first, each sale recorded before the next is sent, with invoice fallbacks', async () => {
     const store = memoryStore([
       sale(4, '2024-05-23T10:00:04.000Z'),
@@ -402,6 +426,24 @@ describe('syncProducts', () => {
       names.length ? [] : [['syncProducts: received empty product list']],
     )
   })
+
+  it.each(unreadable)(
+    'keeps the catalogue and the customers when the 200 answer is %s',
+    async (_case, body) => {
+      const store = memoryStore()
+      const { sync, log } = setUp(() => ({ status: 200, body }), store)
+
+      await expect(sync.syncProducts()).resolves.toBe(false)
+      await expect(sync.syncCustomers()).resolves.toBe(false)
+
+      expect(store.products).toBeUndefined()
+      expect(store.customers).toBeUndefined()
+      expect(log.error.mock.calls).toEqual([
+        ['Product sync failed:', body],
+        ['Customer sync failed:', body],
+      ])
+    },
+  )
 
   it('answers false offline without a request or a log line', async () => {
     const { sync, requests, log } = setUp(() => ({ status: 200, body: [] }), memoryStore(), false)

@@ -1,4 +1,5 @@
 import type { AxiosInstance } from 'axios'
+import { readBody } from './answer'
 import { bodyText, serverFailure } from './failure'
 import type { CustomerInput, PendingSale, ProductInput } from '../store/LocalStore'
 import { toLocalProduct } from './productMapping'
@@ -100,7 +101,7 @@ export function createSyncService(env: SyncEnvironment): SyncService {
   async function upload(sale: PendingSale): Promise<RetryOutcome> {
     try {
       const reply = await http.post<unknown>(`${apiRoot}/pos/save`, uploadBody(sale))
-      const invoiceNumber = invoiceNumberOf(reply.data, sale.offline_ref)
+      const invoiceNumber = invoiceNumberOf(readBody(reply), sale.offline_ref)
       await store.markSaleSynced(sale.id, invoiceNumber)
       accepted.add(sale.id)
       return { outcome: 'synced', invoiceNumber }
@@ -124,7 +125,7 @@ export function createSyncService(env: SyncEnvironment): SyncService {
   async function downloadProducts(): Promise<boolean> {
     try {
       const reply = await http.post<unknown>(`${apiRoot}/pos/products`)
-      const list = listAt(reply.data, [['data', 'products'], ['products']])
+      const list = listAt(readBody(reply), [['data', 'products'], ['products']])
       const products = list.map(toLocalProduct)
       if (products.length === 0) log.warn('syncProducts: received empty product list')
       await store.saveProducts(products)
@@ -138,7 +139,7 @@ export function createSyncService(env: SyncEnvironment): SyncService {
   async function downloadCustomers(): Promise<boolean> {
     try {
       const reply = await http.get<unknown>(`${apiRoot}/customers?type=customer&limit=500`)
-      const customers = listAt(reply.data, [['data', 'data'], ['data']]) as CustomerInput[]
+      const customers = listAt(readBody(reply), [['data', 'data'], ['data']]) as CustomerInput[]
       await store.saveCustomers(customers)
       return true
     } catch (error) {
