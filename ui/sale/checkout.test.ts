@@ -39,7 +39,6 @@ describe('recordSale', () => {
       { data: { invoice_number: 'INV-1' } },
       'OFF-20261214-4821',
     ],
-    ['the offline reference for a body that is not JSON', 'saved', 'OFF-20261214-4821'],
   ])(
     'online, an accepted sale shows %s and is journaled, not queued',
     async (_case, body, shown) => {
@@ -57,6 +56,8 @@ describe('recordSale', () => {
   it.each([
     ['a refusal', { status: 422, body: { message: 'No.' } } as FakeReply],
     ['no answer', 'no reply' as FakeReply],
+    // A captive portal's page is not the server's answer: the sale may never have reached it.
+    ['a page that is not JSON', { status: 200, body: '<html>Wi-Fi login</html>' } as FakeReply],
   ])('online, %s queues the sale and marks the reference queued', async (_case, reply) => {
     const { env, store } = checkout(reply)
     await expect(recordSale(env, document, true)).resolves.toBe('OFF-20261214-4821 (queued)')
