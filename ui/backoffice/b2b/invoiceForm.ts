@@ -1,7 +1,13 @@
 import { amountOf } from '../../frame/amounts'
 import { formatDate } from '../../frame/dates'
 import type { Customer, InvoiceFields } from '../../store/LocalStore'
-import { fieldNumber, type B2BLine, type FieldValue, type InvoiceTotals } from './invoiceTotals'
+import {
+  fieldNumber,
+  lineSubtotal,
+  type B2BLine,
+  type FieldValue,
+  type InvoiceTotals,
+} from './invoiceTotals'
 
 /** The invoice's own text fields, in the order of the form; they travel beside the sale's fields. */
 export const INVOICE_FIELD_NAMES = [
@@ -101,6 +107,12 @@ export interface InvoiceDraft {
 const isObject = (value: unknown): value is Record<string, unknown> =>
   value !== null && typeof value === 'object' && !Array.isArray(value)
 
+// A line keeps its stored subtotal; one stored without a usable subtotal gets it worked out.
+function draftLine(line: Record<string, unknown>): B2BLine {
+  const stored = line as unknown as B2BLine
+  return typeof line.subtotal === 'number' ? stored : { ...stored, subtotal: lineSubtotal(stored) }
+}
+
 /** A stored draft, or null when there is none or it does not parse. */
 export function readDraft(text: string | null): InvoiceDraft | null {
   if (text === null) return null
@@ -113,7 +125,9 @@ export function readDraft(text: string | null): InvoiceDraft | null {
   if (!isObject(draft)) return null
   return {
     form: isObject(draft.form) ? (draft.form as Partial<InvoiceForm>) : {},
-    lineItems: Array.isArray(draft.lineItems) ? (draft.lineItems as B2BLine[]) : [],
+    lineItems: Array.isArray(draft.lineItems)
+      ? draft.lineItems.filter(isObject).map(draftLine)
+      : [],
     customer: isObject(draft.customer) ? (draft.customer as unknown as Customer) : null,
   }
 }

@@ -92,7 +92,7 @@ export function useB2BInvoice(
     form.value = withDraftFields(form.value, draft.form)
     lines.value = draft.lineItems
     customer.value = draft.customer
-    if (draft.customer) customers.text.value = draft.customer.name
+    if (draft.customer) customers.text.value = draft.customer.name ?? ''
   }
 
   function saveDraft(): void {
