@@ -6,6 +6,7 @@ import type { Customer, HeldOrder, Product } from '../store/LocalStore'
 import { addToCart, changeQty, removeLine } from './cart'
 import { categoriesOf } from './catalogue'
 import { recordSale } from './checkout'
+import { createQuickEntry } from './quickEntry'
 import {
   buildSaleDocument,
   cartSubtotal,
@@ -20,6 +21,7 @@ import {
   type SaleDocument,
 } from './document'
 import { newestWins } from './latest'
+import type { AmountField } from './quickEntry'
 
 export type DialogName =
   | ''
@@ -32,9 +34,6 @@ export type DialogName =
   | 'payment'
   | 'success'
 
-/** A numeric field as bound: a number, or the empty text of an emptied field. */
-type AmountField = number | string
-
 /** What the receipt prints: the sale as confirmed, fixed at that moment. */
 export interface SoldSale {
   document: SaleDocument
@@ -43,24 +42,6 @@ export interface SoldSale {
   /** Cash handed back; null when the sale gives no change line. */
   change: number | null
 }
-
-const blankProductForm = () => ({
-  name: '',
-  category_id: '' as number | '',
-  cost_price: 0 as AmountField,
-  unit: 'pcs',
-  barcode: '',
-  sales_price: 0 as AmountField,
-  current_stock: 0 as AmountField,
-})
-
-const blankStockForm = () => ({
-  search: '',
-  product: null as Product | null,
-  qty: 1 as AmountField,
-  supplier: '',
-  reason: 'New Purchase',
-})
 
 /**
  * The billing screen's state and operations. Everything here lives while the screen is shown;
@@ -163,11 +144,7 @@ export function createPosScreen(
     dialog.value = ''
   }
 
-  // Quick product and stock.
-  const productForm = reactive(blankProductForm())
-  const stockForm = reactive(blankStockForm())
-  const stockResults = shallowRef<Product[]>([])
-  const stockSearches = newestWins()
+  const quickEntry = createQuickEntry({ store, log, reloadCatalogue, close: () => closeDialog() })
 
   async function open(): Promise<void> {
     try {
@@ -299,79 +276,6 @@ export function createPosScreen(
     dialog.value = ''
   }
 
-  async function saveQuickProduct(): Promise<void> {
-    if (productForm.name.trim() === '') return
-    try {
-      const all = await store.getProducts()
-      await store.saveProducts([
-        ...all,
-        {
-          id: Date.now(),
-          name: productForm.name,
-          // A product saved without a category keeps the empty text, as the form holds it.
-          category_id: productForm.category_id as number,
-          cost_price: amountOf(productForm.cost_price),
-          unit: productForm.unit,
-          barcode: productForm.barcode,
-          sales_price: amountOf(productForm.sales_price),
-          current_stock: amountOf(productForm.current_stock),
-        },
-      ])
-    } catch (error) {
-      log.warn('billing: the new product could not be saved', error)
-      return
-    }
-    await reloadCatalogue()
-    Object.assign(productForm, blankProductForm())
-    dialog.value = ''
-  }
-
-  async function searchStockProducts(): Promise<void> {
-    const isNewest = stockSearches.begin()
-    try {
-      const found = await store.getProducts(stockForm.search ? { search: stockForm.search } : {})
-      if (isNewest()) stockResults.value = found
-    } catch (error) {
-      log.warn('billing: the stock search failed', error)
-    }
-  }
-
-  function pickStockProduct(product: Product): void {
-    stockForm.product = product
-    stockForm.search = product.name
-    stockResults.value = []
-    // A search still under way must not bring the list back.
-    stockSearches.begin()
-  }
-
-  async function addQuickStock(): Promise<void> {
-    const product = stockForm.product
-    const qty = amountOf(stockForm.qty)
-    if (!product || qty <= 0) return
-    try {
-      await store.updateProductStock(product.id, product.current_stock + qty)
-    } catch (error) {
-      log.warn('billing: the stock could not be updated', error)
-      return
-    }
-    // The stock is already raised: a failed log line must not invite the cashier to add it again.
-    try {
-      await store.logStockAddition({
-        product_id: product.id,
-        product_name: product.name,
-        qty_added: qty,
-        supplier: stockForm.supplier || null,
-        reason: stockForm.reason || null,
-      })
-    } catch (error) {
-      log.warn('billing: the stock addition was not written to the stock log', error)
-    }
-    await reloadCatalogue()
-    Object.assign(stockForm, blankStockForm())
-    stockResults.value = []
-    dialog.value = ''
-  }
-
   async function scanBarcode(code: string): Promise<boolean> {
     let product: Product | null
     try {
@@ -430,9 +334,7 @@ export function createPosScreen(
     customerSearch,
     customerResults,
     dropdownOpen,
-    productForm,
-    stockForm,
-    stockResults,
+    ...quickEntry,
     open,
     openDialog,
     closeDialog,
@@ -452,10 +354,6 @@ export function createPosScreen(
     resumeHeldOrder,
     searchCustomers,
     selectCustomer,
-    saveQuickProduct,
-    searchStockProducts,
-    pickStockProduct,
-    addQuickStock,
     scanBarcode,
     scanSearchText,
   }
