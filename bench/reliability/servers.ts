@@ -1,6 +1,6 @@
+import type { Browser, BrowserContext, Page } from '@playwright/test'
 import { join, resolve } from 'node:path'
 import { Hq, type Cashier } from '../../e2e/fixtures/hq'
-import { serveTransport } from '../../ui/store/serveTransport'
 import type { Transport } from '../../ui/store/transport'
 import { startProcess, type Running } from './processes'
 
@@ -59,14 +59,38 @@ export interface TillProcess {
   /** The address the till printed for a person to open (it may carry a one-time token). */
   address: string
   origin: string
-  /** The host's commands, reached as a program that is not a page. */
+  /** The host's commands, through a page of the till's that runs none of the interface. */
   bridge: Transport
   running: Running
+  /** Closes the page behind `bridge`. */
+  close(): Promise<void>
+}
+
+/**
+ * The host's commands as a page the till served calls them: a page opened at the printed
+ * address, as a person opens it, with the interface's own scripts kept out so it starts no sync
+ * of its own. Whatever serve mode asks of a caller (a token, a cookie, a secret), the page has.
+ */
+async function pageBridge(
+  browser: Browser,
+  address: string,
+): Promise<{ bridge: Transport; context: BrowserContext }> {
+  const context = await browser.newContext()
+  const page: Page = await context.newPage()
+  await page.route('**/assets/**', (route) => route.abort())
+  await page.goto(address)
+  await page.waitForFunction(() => window.__TILLORA__ !== undefined)
+  const bridge: Transport = {
+    invoke: (command, args) =>
+      page.evaluate(([c, a]) => window.__TILLORA__!.invoke(c, a), [command, args ?? {}] as const),
+  }
+  return { bridge, context }
 }
 
 /** The till in serve mode on `port` over `dataDir`, talking to `hqUrl`. */
 export async function startTill(
   setting: Setting,
+  browser: Browser,
   port: number,
   dataDir: string,
   hqUrl: string,
@@ -79,10 +103,17 @@ export async function startTill(
     ready: /Tillora POS serving at (\S+)/,
     logFile: join(setting.logDir, 'till.log'),
   })
-  return {
-    address: running.address,
-    origin: new URL(running.address).origin,
-    bridge: serveTransport(running.address),
-    running,
+  try {
+    const { bridge, context } = await pageBridge(browser, running.address)
+    return {
+      address: running.address,
+      origin: new URL(running.address).origin,
+      bridge,
+      running,
+      close: () => context.close(),
+    }
+  } catch (error) {
+    await running.kill('SIGKILL')
+    throw error
   }
 }

@@ -22,7 +22,8 @@ export interface Pair {
   dataDir: string
   hqFile: string
   db: string
-  restartTill(): Promise<TillProcess>
+  /** `withDatabase: false` leaves the database to the page, for a start that may fail. */
+  restartTill(options?: { withDatabase: boolean }): Promise<TillProcess>
   restartHq(): Promise<HqProcess>
   stop(): Promise<void>
 }
@@ -49,12 +50,14 @@ export async function startPair(
     hq: await startHq(work.setting, hqPort, hqFile, origin),
   } as Pair
   pair.restartHq = async () => (pair.hq = await startHq(work.setting, hqPort, hqFile, origin))
-  pair.restartTill = async () => {
-    pair.till = await startTill(work.setting, tillPort, dataDir, pair.hq.hq.url)
-    pair.db = await openDatabase(pair.till.bridge)
+  pair.restartTill = async ({ withDatabase } = { withDatabase: true }) => {
+    await pair.till?.close()
+    pair.till = await startTill(work.setting, work.browser, tillPort, dataDir, pair.hq.hq.url)
+    if (withDatabase) pair.db = await openDatabase(pair.till.bridge)
     return pair.till
   }
   pair.stop = async () => {
+    await pair.till?.close()
     await pair.till?.running.kill('SIGTERM')
     await pair.hq.running.kill('SIGTERM')
     await rm(folder, { recursive: true, force: true })

@@ -1,5 +1,6 @@
 import { table } from '../results'
 import type { Workspace } from '../workspace'
+import { crashDuringCheckout, type CheckoutFigures } from './crashCheckout'
 import { crashDuringUpload, salesPerRun, type KillFigures } from './crashUpload'
 import { badInput } from './badInput'
 import { drainTenThousand } from './drain'
@@ -48,6 +49,51 @@ export function killTable(title: string, what: string, figures: KillFigures): st
   ]
 }
 
+function checkoutTable(figures: CheckoutFigures[], modes: string[]): string[] {
+  return [
+    '### Till killed during checkout',
+    '',
+    'One product in the cart, "Pay Cash", then "Complete Sale" (online: posted to hq) or "Save ' +
+      'Offline" (hq cut off by the browser, the page told it is offline: queued); SIGKILL 0–200 ms ' +
+      'after the press; the till starts again and its dashboard uploads the queue. Confirmed: the ' +
+      'success view was on screen before the kill; every sale either side holds afterwards is ' +
+      'counted.',
+    '',
+    ...table(
+      [
+        'Checkout',
+        'Trials',
+        'Confirmed',
+        'Confirmed, then lost',
+        'Sales found',
+        'Lost',
+        'Doubled',
+        'One sale, two orders',
+        'At hq only',
+        'Kill delay ms',
+      ],
+      figures.map((f, n) => [
+        modes[n] ?? '',
+        f.trials,
+        f.confirmed,
+        f.confirmedLost,
+        f.total.sales,
+        f.total.lost,
+        f.total.doubled,
+        f.extraOrders,
+        f.serverOnly,
+        f.delays.join(' / '),
+      ]),
+    ),
+    '',
+    'At hq only: hq stored the sale and answered, but the till was killed before it wrote the sale ' +
+      'to its journal and before it showed it; the sale is not lost (hq has it), but the till has ' +
+      "no record of it. References shared between two trials' sales (the offline reference is " +
+      `random within a day): ${figures.reduce((n, f) => n + f.sharedRefs, 0)}.`,
+    ...figures.flatMap((f) => f.failures.map((failure) => `- ${failure}`)),
+  ]
+}
+
 export const trials: Trial[] = [
   {
     name: 'crash-upload',
@@ -56,7 +102,18 @@ export const trials: Trial[] = [
         'Till killed during an upload run',
         `${salesPerRun} queued sales; the dashboard opens online and uploads them; SIGKILL at a ` +
           'random moment; the till starts again and its dashboard finishes the run.',
-        await crashDuringUpload(work, times(20, scale)),
+        await crashDuringUpload(work, times(15, scale)),
+      ),
+  },
+  {
+    name: 'crash-checkout',
+    run: async (work, scale) =>
+      checkoutTable(
+        [
+          await crashDuringCheckout(work, times(8, scale), true),
+          await crashDuringCheckout(work, times(8, scale), false),
+        ],
+        ['online', 'offline'],
       ),
   },
   {
@@ -67,7 +124,7 @@ export const trials: Trial[] = [
         `${salesPerRun} queued sales; the dashboard uploads them; hq gets SIGKILL at a random ` +
           'moment and starts again over the same database after up to 1 s; the cashier presses ' +
           '"Sync Orders" until nothing is left.',
-        await hqKilledDuringUpload(work, times(10, scale)),
+        await hqKilledDuringUpload(work, times(8, scale)),
       ),
   },
   { name: 'faults', run: (work) => faultSwitches(work) },

@@ -1,9 +1,11 @@
 import type { Page } from '@playwright/test'
+import { Network } from '../../../e2e/fixtures/network'
 import { openTill } from '../browser'
 import { canMount, fillDisk, freeDisk, mountSmallDisk, setReadOnly, unmount } from '../disk'
-import { queueSales, saleRefs } from '../queue'
+import { localSales, queueSales, saleRefs } from '../queue'
 import { table } from '../results'
 import { pause, randomBelow, startPair, type Pair, type Workspace } from '../workspace'
+import { confirmButton, ringUpOne } from './crashCheckout'
 import { compare, drained } from './crashUpload'
 
 interface Finding {
@@ -29,7 +31,7 @@ async function firstMessage(page: Page, limitMs = 20_000): Promise<string> {
 async function startOnFault(work: Workspace, pair: Pair): Promise<string> {
   await pair.till.running.kill('SIGTERM')
   try {
-    await pair.restartTill()
+    await pair.restartTill({ withDatabase: false })
   } catch (error) {
     return `the till did not start: ${reason(error).split('\n').slice(0, 3).join(' ')}`
   }
@@ -55,6 +57,14 @@ async function afterHealing(work: Workspace, pair: Pair, refs: string[]): Promis
   return `${tally.uploaded} of ${tally.sales} at hq once; lost ${tally.lost}, doubled ${tally.doubled}, wrong number ${tally.wrongNumber}`
 }
 
+/** Stops the till, takes its disk away, then stops the rest. */
+async function leaveDisk(pair: Pair, mounted: string): Promise<void> {
+  await pair.till.close()
+  await pair.till.running.kill('SIGTERM')
+  if (mounted) unmount(mounted)
+  await pair.stop()
+}
+
 async function unwritableAtStart(work: Workspace): Promise<Finding> {
   let mounted = ''
   const pair = await startPair(work, 'read-only', (dir) => {
@@ -75,7 +85,7 @@ async function unwritableAtStart(work: Workspace): Promise<Finding> {
       afterwards: await afterHealing(work, pair, refs),
     }
   } finally {
-    await pair.stop().finally(() => unmount(mounted))
+    await leaveDisk(pair, mounted)
   }
 }
 
@@ -98,7 +108,7 @@ async function fullAtStart(work: Workspace): Promise<Finding> {
       afterwards: await afterHealing(work, pair, refs),
     }
   } finally {
-    await pair.stop().finally(() => unmount(mounted))
+    await leaveDisk(pair, mounted)
   }
 }
 
@@ -123,7 +133,54 @@ async function fullDuringUpload(work: Workspace): Promise<Finding> {
       afterwards: await afterHealing(work, pair, refs),
     }
   } finally {
-    await pair.stop().finally(() => unmount(mounted))
+    await leaveDisk(pair, mounted)
+  }
+}
+
+/** What the screen says 3 s after the confirm button was pressed. */
+async function afterConfirm(page: Page, online: boolean): Promise<string> {
+  await confirmButton(page, online).click()
+  await pause(3_000)
+  const success = page.locator('[role=dialog] h2', { hasText: /^(Sale Complete!|Saved Offline)$/ })
+  const reported = (await success.count())
+    ? `success view "${(await success.textContent())?.trim()}"`
+    : 'no success view'
+  const message = page.getByRole('status').or(page.getByRole('alert')).first()
+  const said = (await message.count())
+    ? `, message "${(await message.textContent())?.trim()}"`
+    : ', no message'
+  const stillOpen = (await confirmButton(page, online).count()) ? ', payment dialog still open' : ''
+  return reported + said + stillOpen
+}
+
+async function fullDuringCheckout(work: Workspace, online: boolean): Promise<Finding> {
+  let mounted = ''
+  const pair = await startPair(work, 'full-checkout', (dir) => {
+    mountSmallDisk(dir, 16)
+    mounted = dir
+  })
+  try {
+    const open = await openTill(work.browser, pair.till)
+    // The catalogue first, while hq is reachable.
+    await ringUpOne(open.page, pair.till.origin)
+    if (!online) await new Network(pair.hq.hq.url).goOffline(open.page)
+    await ringUpOne(open.page, pair.till.origin)
+    fillDisk(mounted)
+    const shown = await afterConfirm(open.page, online)
+    freeDisk(mounted)
+    const again = (await confirmButton(open.page, online).count())
+      ? `; pressed again with room: ${await afterConfirm(open.page, online)}`
+      : ''
+    await open.context.close()
+    const rows = await localSales(pair.till.bridge, pair.db)
+    const orders = await pair.hq.hq.orders()
+    return {
+      fault: `disk full during checkout, ${online ? 'online' : 'offline'}`,
+      shown: shown + again,
+      afterwards: `${rows.length} row(s) at the till, ${orders.length} order(s) at hq`,
+    }
+  } finally {
+    await leaveDisk(pair, mounted)
   }
 }
 
@@ -138,7 +195,12 @@ export async function localFaults(work: Workspace): Promise<string[]> {
   ]
   if (!canMount()) return [...intro, 'Not run: mounting a disk of its own needs root.']
   const findings: Finding[] = []
-  for (const trial of [unwritableAtStart, fullAtStart, fullDuringUpload]) {
+  const checkouts = [true, false].map((online) =>
+    Object.defineProperty((w: Workspace) => fullDuringCheckout(w, online), 'name', {
+      value: `fullDuringCheckout ${online ? 'online' : 'offline'}`,
+    }),
+  )
+  for (const trial of [unwritableAtStart, fullAtStart, fullDuringUpload, ...checkouts]) {
     findings.push(
       await trial(work).catch((error: unknown) => ({
         fault: trial.name,
