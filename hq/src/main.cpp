@@ -38,6 +38,10 @@ int main(int argc, char** argv) {
   app.add_flag("--test-controls", config.test_controls, "Turn on the /__test__/ control API");
   app.add_option("--demo-email", config.demo_email, "The demo cashier's e-mail");
   app.add_option("--demo-password", config.demo_password, "The demo cashier's password");
+  app.add_option("--session-days", config.session_days,
+                 "Days a sign-in stays valid (or TILLORA_HQ_SESSION_DAYS)")
+      ->envname("TILLORA_HQ_SESSION_DAYS")
+      ->check(CLI::Range(1, 3650));
   CLI11_PARSE(app, argc, argv);
 
   config.seed_demo = seed == "demo";

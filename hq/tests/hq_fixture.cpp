@@ -33,8 +33,10 @@ Reply HqClient::post(const std::string& path, const nlohmann::json& body,
 }
 
 Reply HqClient::post_text(const std::string& path, const std::string& body,
-                          const std::optional<std::string>& token) {
-  return reply_of(http_.Post(path, with_token(token), body, "application/json"));
+                          const std::optional<std::string>& token, const httplib::Headers& extra) {
+  httplib::Headers headers = with_token(token);
+  headers.insert(extra.begin(), extra.end());
+  return reply_of(http_.Post(path, headers, body, "application/json"));
 }
 
 Reply HqClient::get(const std::string& path, const std::optional<std::string>& token,
@@ -48,9 +50,8 @@ Reply HqClient::options(const std::string& path, const httplib::Headers& headers
   return reply_of(http_.Options(path, headers));
 }
 
-std::string HqClient::sign_in() {
-  const Reply reply =
-      post("/api/v1/auth/login", {{"email", "cashier@tillora.test"}, {"password", "tillora-demo"}});
+std::string HqClient::sign_in(const std::string& email, const std::string& password) {
+  const Reply reply = post("/api/v1/auth/login", {{"email", email}, {"password", password}});
   EXPECT_EQ(reply.status, 200);
   return reply.body.at("data").at("token").get<std::string>();
 }
@@ -62,9 +63,13 @@ ServerConfig HqTest::test_config() {
   return config;
 }
 
-void HqTest::start(ServerConfig config) {
+void HqTest::stop() {
   client_.reset();
   server_.reset();
+}
+
+void HqTest::start(ServerConfig config) {
+  stop();
   server_ = std::make_unique<HqServer>(std::move(config));
   server_->start();
   client_ = std::make_unique<HqClient>(server_->port());

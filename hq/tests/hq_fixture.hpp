@@ -30,13 +30,18 @@ class HqClient {
   Reply post(const std::string& path, const nlohmann::json& body,
              const std::optional<std::string>& token = std::nullopt);
   Reply post_text(const std::string& path, const std::string& body,
-                  const std::optional<std::string>& token = std::nullopt);
+                  const std::optional<std::string>& token = std::nullopt,
+                  const httplib::Headers& extra = {});
   Reply get(const std::string& path, const std::optional<std::string>& token = std::nullopt,
             const httplib::Headers& extra = {});
   Reply options(const std::string& path, const httplib::Headers& headers);
 
   // Signs the demo cashier in; fails the test when that does not work.
-  std::string sign_in();
+  std::string sign_in(const std::string& email = "cashier@tillora.test",
+                      const std::string& password = "tillora-demo");
+
+  // Keeps one connection open between requests, as browsers do.
+  void keep_alive() { http_.set_keep_alive(true); }
 
  private:
   httplib::Client http_;
@@ -47,6 +52,7 @@ class HqTest : public ::testing::Test {
  protected:
   static ServerConfig test_config();
   void start(ServerConfig config);
+  void stop();
   void SetUp() override;
 
   HqClient& client() { return *client_; }

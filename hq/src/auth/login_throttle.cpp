@@ -6,9 +6,6 @@
 namespace hq {
 namespace {
 
-// Kept small: unknown e-mails are tracked too, so a flood of them must not grow without end.
-constexpr std::size_t kMaxTracked = 10000;
-
 std::string folded(const std::string& email) {
   std::string key = email;
   std::transform(key.begin(), key.end(), key.begin(),
@@ -18,33 +15,28 @@ std::string folded(const std::string& email) {
 
 }  // namespace
 
-LoginThrottle::LoginThrottle(int max_failures, std::chrono::seconds lockout)
-    : max_failures_(max_failures), lockout_(lockout) {}
-
-std::optional<std::chrono::seconds> LoginThrottle::locked_for(const std::string& email,
-                                                              Clock::time_point now) {
+std::optional<std::chrono::seconds> LoginThrottle::admit(const std::string& email,
+                                                         Clock::time_point now) {
   const std::scoped_lock lock(mutex_);
-  const auto found = records_.find(folded(email));
-  if (found == records_.end() || found->second.locked_until <= now) {
-    return std::nullopt;
+  const std::string key = folded(email);
+  auto found = records_.find(key);
+  if (found != records_.end() && found->second.locked_until > now) {
+    // Round up so the message never says "0 seconds" while still locked.
+    return std::chrono::ceil<std::chrono::seconds>(found->second.locked_until - now);
   }
-  // Round up so the message never says "0 seconds" while still locked.
-  return std::chrono::ceil<std::chrono::seconds>(found->second.locked_until - now);
-}
-
-void LoginThrottle::record_failure(const std::string& email, Clock::time_point now) {
-  const std::scoped_lock lock(mutex_);
-  if (records_.size() >= kMaxTracked) {
-    forget_stale(now);
+  if (found == records_.end()) {
+    make_room(now);
+    found = records_.emplace(key, Record{}).first;
+  } else if (over(found->second, now)) {
+    found->second = Record{};
   }
-  Record& record = records_[folded(email)];
-  if (record.locked_until != Clock::time_point{} && record.locked_until <= now) {
-    record = Record{};
-  }
+  Record& record = found->second;
   record.failures += 1;
-  if (record.failures >= max_failures_) {
-    record.locked_until = now + lockout_;
+  record.last_attempt = now;
+  if (record.failures >= rules_.max_failures) {
+    record.locked_until = now + rules_.lockout;
   }
+  return std::nullopt;
 }
 
 void LoginThrottle::record_success(const std::string& email) {
@@ -57,8 +49,30 @@ void LoginThrottle::clear() {
   records_.clear();
 }
 
-void LoginThrottle::forget_stale(Clock::time_point now) {
-  std::erase_if(records_, [now](const auto& entry) { return entry.second.locked_until <= now; });
+std::size_t LoginThrottle::tracked() const {
+  const std::scoped_lock lock(mutex_);
+  return records_.size();
+}
+
+// A record that no longer counts: its lock-out has ended, or its last attempt is long past.
+bool LoginThrottle::over(const Record& record, Clock::time_point now) const {
+  if (record.locked_until != Clock::time_point{}) {
+    return record.locked_until <= now;
+  }
+  return now - record.last_attempt >= rules_.forget_after;
+}
+
+void LoginThrottle::make_room(Clock::time_point now) {
+  if (records_.size() < rules_.capacity) {
+    return;
+  }
+  std::erase_if(records_, [this, now](const auto& entry) { return over(entry.second, now); });
+  while (!records_.empty() && records_.size() >= rules_.capacity) {
+    records_.erase(
+        std::min_element(records_.begin(), records_.end(), [](const auto& a, const auto& b) {
+          return a.second.last_attempt < b.second.last_attempt;
+        }));
+  }
 }
 
 }  // namespace hq

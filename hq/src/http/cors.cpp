@@ -10,7 +10,7 @@ CorsPolicy::CorsPolicy(const std::vector<std::string>& extra_origins)
 void CorsPolicy::apply(const httplib::Request& req, httplib::Response& res) const {
   res.set_header("Vary", "Origin");
   const std::string origin = req.get_header_value("Origin");
-  if (origins_.contains(origin)) {
+  if (knows(origin)) {
     res.set_header("Access-Control-Allow-Origin", origin);
   }
 }

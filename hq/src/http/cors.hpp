@@ -18,6 +18,8 @@ class CorsPolicy {
   void apply(const httplib::Request& req, httplib::Response& res) const;
   // Answers a preflight (204); the grant is in it only for an allowed origin.
   void answer_preflight(const httplib::Request& req, httplib::Response& res) const;
+  // True for the till's own origin and the ones named at start.
+  [[nodiscard]] bool knows(const std::string& origin) const { return origins_.contains(origin); }
 
  private:
   std::set<std::string> origins_;

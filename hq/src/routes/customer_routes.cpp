@@ -2,7 +2,7 @@
 
 #include "http/http_error.hpp"
 #include "http/json_io.hpp"
-#include "routes/services.hpp"
+#include "routes/routes.hpp"
 
 namespace hq {
 namespace {
@@ -34,21 +34,22 @@ nlohmann::json customer_json(const CustomerRecord& customer) {
 
 }  // namespace
 
-void add_customer_routes(httplib::Server& server, Services& services) {
-  server.Get("/api/v1/customers", [&services](const httplib::Request& req, httplib::Response& res) {
-    session_user(services, req);
-    if (req.has_param("type") && req.get_param_value("type") != "customer") {
-      throw HttpError(422, "The type field must be \"customer\".");
-    }
-    const std::int64_t limit = limit_of(req);
-    nlohmann::json customers = nlohmann::json::array();
-    for (const CustomerRecord& customer : services.shop.customers(limit)) {
-      customers.push_back(customer_json(customer));
-    }
-    send_json(
-        res, 200,
-        {{"data", {{"data", std::move(customers)}, {"total", services.shop.customer_count()}}}});
-  });
+void add_customer_routes(Routes& routes, Services& services) {
+  routes.get("/api/v1/customers", Access::session,
+             [&services](const httplib::Request& req, httplib::Response& res, const Caller&) {
+               if (req.has_param("type") && req.get_param_value("type") != "customer") {
+                 throw HttpError(422, "The type field must be \"customer\".");
+               }
+               const std::int64_t limit = limit_of(req);
+               nlohmann::json customers = nlohmann::json::array();
+               for (const CustomerRecord& customer : services.shop.customers(limit)) {
+                 customers.push_back(customer_json(customer));
+               }
+               send_json(
+                   res, 200,
+                   {{"data",
+                     {{"data", std::move(customers)}, {"total", services.shop.customer_count()}}}});
+             });
 }
 
 }  // namespace hq

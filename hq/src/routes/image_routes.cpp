@@ -2,13 +2,13 @@
 
 #include "http/json_io.hpp"
 #include "images/product_image.hpp"
-#include "routes/services.hpp"
+#include "routes/routes.hpp"
 
 namespace hq {
 
-void add_image_routes(httplib::Server& server, Services& services) {
-  server.Get(R"(/images/products/(\d{1,12})\.svg)",
-             [&services](const httplib::Request& req, httplib::Response& res) {
+void add_image_routes(Routes& routes, Services& services) {
+  routes.get(R"(/images/products/(\d{1,12})\.svg)", Access::anyone,
+             [&services](const httplib::Request& req, httplib::Response& res, const Caller&) {
                const std::string digits = req.matches[1];
                std::int64_t id = 0;
                std::from_chars(digits.data(), digits.data() + digits.size(), id);

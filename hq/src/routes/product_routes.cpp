@@ -1,5 +1,5 @@
 #include "http/json_io.hpp"
-#include "routes/services.hpp"
+#include "routes/routes.hpp"
 
 namespace hq {
 namespace {
@@ -31,10 +31,9 @@ nlohmann::json product_json(const ProductRecord& product, const std::string& ima
 
 }  // namespace
 
-void add_product_routes(httplib::Server& server, Services& services) {
-  server.Post("/api/v1/pos/products",
-              [&services](const httplib::Request& req, httplib::Response& res) {
-                session_user(services, req);
+void add_product_routes(Routes& routes, Services& services) {
+  routes.post("/api/v1/pos/products", Access::session,
+              [&services](const httplib::Request&, httplib::Response& res, const Caller&) {
                 const std::string image_root =
                     "http://127.0.0.1:" + std::to_string(services.port) + "/images/products/";
                 nlohmann::json products = nlohmann::json::array();

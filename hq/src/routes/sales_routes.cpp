@@ -1,7 +1,10 @@
+#include <cmath>
+
 #include "http/connection_drop.hpp"
 #include "http/http_error.hpp"
 #include "http/json_io.hpp"
-#include "routes/services.hpp"
+#include "http/request_log.hpp"
+#include "routes/routes.hpp"
 #include "sales/sale_check.hpp"
 
 namespace hq {
@@ -14,53 +17,56 @@ NewOrder order_from(const nlohmann::json& body, std::int64_t user_id) {
   NewOrder order;
   order.offline_ref = body.at("offline_ref").get<std::string>();
   if (const auto id = body.find("customer_id"); id != body.end() && !id->is_null()) {
-    order.customer_id = id->is_number_integer() ? id->get<std::int64_t>()
-                                                : static_cast<std::int64_t>(id->get<double>());
+    order.customer_id = whole_number(*id);
   }
   if (const auto name = body.find("customer_name"); name != body.end() && !name->is_null()) {
     order.customer_name = name->get<std::string>();
   }
-  order.grand_total = body.at("grand_total").get<double>();
+  order.grand_total_paise = std::llround(body.at("grand_total").get<double>() * 100);
   order.user_id = user_id;
   return order;
 }
 
 }  // namespace
 
-void add_sales_routes(httplib::Server& server, Services& services) {
-  server.Post("/api/v1/pos/save", [&services](const httplib::Request& req, httplib::Response& res) {
-    const std::int64_t user_id = session_user(services, req);
+void add_sales_routes(Routes& routes, Services& services) {
+  routes.post(
+      "/api/v1/pos/save", Access::session,
+      [&services](const httplib::Request& req, httplib::Response& res, const Caller& caller) {
+        const SaveFault fault = services.faults.take_before_save();
+        if (fault.kind == SaveFault::Kind::drop) {
+          drop_connection(req);
+          res.status = kNoAnswer;
+          return;
+        }
+        if (fault.kind == SaveFault::Kind::refuse) {
+          send_message(res, fault.status, fault.message);
+          return;
+        }
 
-    const SaveFault fault = services.faults.take_before_save();
-    if (fault.kind == SaveFault::Kind::drop) {
-      drop_connection(req);
-      res.status = kNoAnswer;
-      return;
-    }
-    if (fault.kind == SaveFault::Kind::refuse) {
-      send_message(res, fault.status, fault.message);
-      return;
-    }
+        const nlohmann::json body = object_body(req);
+        if (const auto problem = sale_problem(body)) {
+          throw HttpError(422, *problem);
+        }
+        NewOrder order = order_from(body, caller.user_id);
+        order.body = req.body;
+        const SavedOrder saved = services.orders.save(order);
+        if (saved.replayed_body && parse_json(*saved.replayed_body) != body) {
+          log_line("replayed " + order.offline_ref + " (" + saved.invoice_number +
+                   ") with a body unlike the stored one; the stored one is kept");
+        }
 
-    const nlohmann::json body = object_body(req);
-    if (const auto problem = sale_problem(body)) {
-      throw HttpError(422, *problem);
-    }
-    NewOrder order = order_from(body, user_id);
-    order.body = req.body;
-    const SavedOrder saved = services.orders.save(order);
-
-    if (services.faults.take_drop_answer()) {
-      drop_connection(req);
-      res.status = kNoAnswer;
-      return;
-    }
-    send_json(
-        res, 200,
-        {{"data",
-          {{"order",
-            {{"invoice_number", saved.invoice_number}, {"offline_ref", order.offline_ref}}}}}});
-  });
+        if (services.faults.take_drop_answer()) {
+          drop_connection(req);
+          res.status = kNoAnswer;
+          return;
+        }
+        send_json(
+            res, 200,
+            {{"data",
+              {{"order",
+                {{"invoice_number", saved.invoice_number}, {"offline_ref", order.offline_ref}}}}}});
+      });
 }
 
 }  // namespace hq

@@ -22,14 +22,13 @@ struct Services {
   int port;
 };
 
-// The signed-in user of the request, or HttpError 401 "Unauthenticated.".
-std::int64_t session_user(Services& services, const httplib::Request& req);
+class Routes;
 
-void add_auth_routes(httplib::Server& server, Services& services);
-void add_sales_routes(httplib::Server& server, Services& services);
-void add_product_routes(httplib::Server& server, Services& services);
-void add_customer_routes(httplib::Server& server, Services& services);
-void add_image_routes(httplib::Server& server, Services& services);
-void add_test_control_routes(httplib::Server& server, Services& services);
+void add_auth_routes(Routes& routes, Services& services);
+void add_sales_routes(Routes& routes, Services& services);
+void add_product_routes(Routes& routes, Services& services);
+void add_customer_routes(Routes& routes, Services& services);
+void add_image_routes(Routes& routes, Services& services);
+void add_test_control_routes(Routes& routes, Services& services);
 
 }  // namespace hq

@@ -4,12 +4,16 @@
 #include <nlohmann/json.hpp>
 #include <string_view>
 
+#include "http/json_io.hpp"
+
 namespace hq {
 namespace {
 
 constexpr std::size_t kMaxReferenceLength = 64;
-// Beyond this a double no longer holds every whole number, so it cannot be a key.
-constexpr double kLargestExactWhole = 9007199254740992.0;
+// ₹1,000 crore: far beyond any sale or invoice, and in paise still well inside 64 bits.
+constexpr double kLargestAmount = 1e10;
+const std::string kAmountRange = "from -10000000000 to 10000000000";
+const std::string kQuantityRange = "from 0 to 10000000000";
 
 bool absent(const nlohmann::json& body, std::string_view field) {
   const auto found = body.find(field);
@@ -20,15 +24,21 @@ bool is_number(const nlohmann::json& value) {
   return value.is_number() && std::isfinite(value.get<double>());
 }
 
-bool is_whole_number(const nlohmann::json& value) {
-  if (value.is_number_integer()) {
-    return true;
-  }
-  if (!is_number(value)) {
-    return false;
-  }
+bool within(const nlohmann::json& value, double low) {
   const double number = value.get<double>();
-  return number == std::trunc(number) && std::fabs(number) <= kLargestExactWhole;
+  return number >= low && number <= kLargestAmount;
+}
+
+// The problem with a number field, or nothing: "<what> must be a number[ from … to …]."
+std::optional<std::string> number_problem(const nlohmann::json& value, const std::string& what,
+                                          bool quantity = false) {
+  if (!is_number(value)) {
+    return what + " must be a number.";
+  }
+  if (!within(value, quantity ? 0 : -kLargestAmount)) {
+    return what + " must be a number " + (quantity ? kQuantityRange : kAmountRange) + ".";
+  }
+  return std::nullopt;
 }
 
 std::optional<std::string> item_problem(const nlohmann::json& item, std::size_t position) {
@@ -37,8 +47,12 @@ std::optional<std::string> item_problem(const nlohmann::json& item, std::size_t 
     return label + " must be an object.";
   }
   for (const char* field : {"qty", "unit_price", "subtotal"}) {
-    if (!absent(item, field) && !is_number(item.at(field))) {
-      return label + ": " + field + " must be a number.";
+    if (absent(item, field)) {
+      continue;
+    }
+    const bool quantity = std::string_view(field) == "qty";
+    if (auto problem = number_problem(item.at(field), label + ": " + field, quantity)) {
+      return problem;
     }
   }
   return std::nullopt;
@@ -76,20 +90,27 @@ std::optional<std::string> sale_problem(const nlohmann::json& body) {
     }
     for (std::size_t i = 0; i < payments.size(); ++i) {
       const auto& payment = payments[i];
+      const std::string label = "Payment " + std::to_string(i + 1);
       if (!payment.is_object() || absent(payment, "amount") || !is_number(payment.at("amount"))) {
-        return "Payment " + std::to_string(i + 1) + " must have a numeric amount.";
+        return label + " must have a numeric amount.";
+      }
+      if (!within(payment.at("amount"), -kLargestAmount)) {
+        return label + " must have an amount " + kAmountRange + ".";
       }
     }
   }
-  if (absent(body, "grand_total") || !is_number(body.at("grand_total"))) {
+  if (absent(body, "grand_total")) {
     return "The grand_total field must be a number.";
   }
-  for (const char* field : {"subtotal", "discount", "shipping", "tax_amount"}) {
-    if (!absent(body, field) && !is_number(body.at(field))) {
-      return std::string("The ") + field + " field must be a number.";
+  for (const char* field : {"grand_total", "subtotal", "discount", "shipping", "tax_amount"}) {
+    if (absent(body, field)) {
+      continue;
+    }
+    if (auto problem = number_problem(body.at(field), std::string("The ") + field + " field")) {
+      return problem;
     }
   }
-  if (!absent(body, "customer_id") && !is_whole_number(body.at("customer_id"))) {
+  if (!absent(body, "customer_id") && !whole_number(body.at("customer_id"))) {
     return "The customer_id field must be a whole number or null.";
   }
   if (!absent(body, "customer_name") && !body.at("customer_name").is_string()) {

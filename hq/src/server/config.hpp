@@ -15,6 +15,7 @@ struct ServerConfig {
   bool test_controls = false;
   std::string demo_email = "cashier@tillora.test";
   std::string demo_password = "tillora-demo";
+  int session_days = 30;  // a session ends this many days after sign-in
 };
 
 }  // namespace hq

@@ -9,6 +9,7 @@
 #include "http/http_error.hpp"
 #include "http/json_io.hpp"
 #include "http/request_log.hpp"
+#include "routes/routes.hpp"
 #include "seed/seed_data.hpp"
 #include "store/schema.hpp"
 
@@ -18,16 +19,13 @@ namespace {
 constexpr const char* kHost = "127.0.0.1";
 constexpr const char* kCashierName = "Priya Sharma";
 constexpr const char* kWarehouseName = "Main Store";
-constexpr int kFailuresBeforeLockout = 5;
-constexpr std::chrono::seconds kLockout{30};
 // Browsers keep idle connections open; enough workers that they do not starve the rest.
 constexpr std::size_t kWorkers = 16;
 constexpr std::size_t kMaxBody = std::size_t{8} * 1024 * 1024;
 
 void fill(const ServerConfig& config, Database& db, Accounts& accounts, Shop& shop) {
   apply_schema(db);
-  accounts.put_user(kCashierName, config.demo_email, hash_password(config.demo_password),
-                    kWarehouseName);
+  accounts.put_cashier(kCashierName, config.demo_email, config.demo_password, kWarehouseName);
   if (config.synthetic_products) {
     shop.load_catalogue(synthetic_catalogue(*config.synthetic_products));
   } else if (config.seed_demo && !shop.has_products()) {
@@ -44,10 +42,10 @@ HqServer::HqServer(ServerConfig config)
     : config_(std::move(config)),
       data_file_(config_.data_file),
       db_(data_file_.path()),
-      accounts_(db_),
+      accounts_(db_, std::chrono::days(config_.session_days)),
       shop_(db_),
       orders_(db_),
-      throttle_(kFailuresBeforeLockout, kLockout),
+      throttle_(LoginThrottle::Rules{}),
       cors_(config_.allowed_origins),
       services_{accounts_, shop_, orders_, throttle_, faults_, config_.port} {
   init_crypto();
@@ -82,9 +80,6 @@ void HqServer::add_routes() {
     if (const auto latency = faults_.latency(); latency.count() > 0) {
       std::this_thread::sleep_for(latency);
     }
-    if (req.path != "/api/v1/auth/login") {
-      session_user(services_, req);
-    }
     return httplib::Server::HandlerResponse::Unhandled;
   });
 
@@ -109,14 +104,20 @@ void HqServer::add_routes() {
         return httplib::Server::HandlerResponse::Handled;
       }));
 
-  add_auth_routes(http_, services_);
-  add_sales_routes(http_, services_);
-  add_product_routes(http_, services_);
-  add_customer_routes(http_, services_);
-  add_image_routes(http_, services_);
+  Routes routes(http_, services_, cors_);
+  add_auth_routes(routes, services_);
+  add_sales_routes(routes, services_);
+  add_product_routes(routes, services_);
+  add_customer_routes(routes, services_);
+  add_image_routes(routes, services_);
   if (config_.test_controls) {
-    add_test_control_routes(http_, services_);
+    add_test_control_routes(routes, services_);
   }
+  // Any other API path: a caller without a session learns nothing about which paths exist.
+  const auto unknown = [](const httplib::Request&, httplib::Response& res, const Caller&) {
+    send_message(res, 404, "Not found.");
+  };
+  routes.get("/api/v1/.*", Access::session, unknown).post("/api/v1/.*", Access::session, unknown);
 }
 
 void HqServer::start(std::function<void()> on_unexpected_end) {

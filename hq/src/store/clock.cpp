@@ -6,11 +6,10 @@
 
 namespace hq {
 
-std::string utc_timestamp_now() {
+std::string utc_timestamp(std::chrono::system_clock::time_point time) {
   using std::chrono::duration_cast;
   using std::chrono::milliseconds;
-  const auto since_epoch =
-      duration_cast<milliseconds>(std::chrono::system_clock::now().time_since_epoch());
+  const auto since_epoch = duration_cast<milliseconds>(time.time_since_epoch());
   const std::time_t seconds = static_cast<std::time_t>(since_epoch.count() / 1000);
   const int millis = static_cast<int>(since_epoch.count() % 1000);
   std::tm utc{};
@@ -20,5 +19,7 @@ std::string utc_timestamp_now() {
                 utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, millis);
   return text;
 }
+
+std::string utc_timestamp_now() { return utc_timestamp(std::chrono::system_clock::now()); }
 
 }  // namespace hq

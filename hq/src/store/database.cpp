@@ -1,7 +1,11 @@
 #include "store/database.hpp"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <stdexcept>
 
 namespace hq {
@@ -15,9 +19,21 @@ void check(sqlite3* db, int rc, std::string_view what) {
                            std::to_string(sqlite3_extended_errcode(db)) + ")");
 }
 
+// SQLite would create the file readable by everyone; it gives the -wal and -shm files the
+// database's own permissions, so creating it owner-only first covers all three.
+void create_private(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd >= 0) {
+    close(fd);
+  } else if (errno != EEXIST) {
+    throw std::runtime_error("cannot create database " + path + ": " + std::strerror(errno));
+  }
+}
+
 }  // namespace
 
 Database::Database(const std::string& path) {
+  create_private(path);
   const int rc =
       sqlite3_open_v2(path.c_str(), &db_,
                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);

@@ -16,14 +16,15 @@ std::string invoice_number_for(std::int64_t sequence) {
 SavedOrder OrderBook::save(const NewOrder& order) {
   auto lock = db_.lock();
   Transaction transaction(db_);
-  Statement insert(db_,
-                   "INSERT INTO orders (offline_ref, customer_id, customer_name, grand_total, "
-                   "body, user_id, created_at) VALUES (?, ?, ?, ?, ?, ?, ?) "
-                   "ON CONFLICT(offline_ref) DO NOTHING RETURNING id");
+  Statement insert(
+      db_,
+      "INSERT INTO orders (offline_ref, customer_id, customer_name, grand_total_paise, "
+      "body, user_id, created_at) VALUES (?, ?, ?, ?, ?, ?, ?) "
+      "ON CONFLICT(offline_ref) DO NOTHING RETURNING id");
   insert.bind(1, order.offline_ref)
       .bind(2, order.customer_id)
       .bind(3, order.customer_name)
-      .bind(4, order.grand_total)
+      .bind(4, order.grand_total_paise)
       .bind(5, order.body)
       .bind(6, order.user_id)
       .bind(7, utc_timestamp_now());
@@ -31,27 +32,28 @@ SavedOrder OrderBook::save(const NewOrder& order) {
     const std::int64_t id = insert.integer(0);
     insert.run();
     transaction.commit();
-    return {invoice_number_for(id), false};
+    return {invoice_number_for(id), std::nullopt};
   }
-  Statement existing(db_, "SELECT id FROM orders WHERE offline_ref = ?");
+  Statement existing(db_, "SELECT id, body FROM orders WHERE offline_ref = ?");
   existing.bind(1, order.offline_ref);
   if (!existing.step()) {
     throw std::runtime_error("order " + order.offline_ref + " neither stored nor found");
   }
-  const std::int64_t id = existing.integer(0);
+  SavedOrder replayed{invoice_number_for(existing.integer(0)), existing.text(1)};
   transaction.commit();
-  return {invoice_number_for(id), true};
+  return replayed;
 }
 
 std::vector<StoredOrder> OrderBook::all() {
   auto lock = db_.lock();
-  Statement query(db_,
-                  "SELECT id, offline_ref, customer_id, customer_name, grand_total, created_at, "
-                  "body FROM orders ORDER BY id");
+  Statement query(
+      db_,
+      "SELECT id, offline_ref, customer_id, customer_name, grand_total_paise, created_at, "
+      "body FROM orders ORDER BY id");
   std::vector<StoredOrder> orders;
   while (query.step()) {
     orders.push_back({invoice_number_for(query.integer(0)), query.text(1),
-                      query.optional_integer(2), query.optional_text(3), query.real(4),
+                      query.optional_integer(2), query.optional_text(3), query.integer(4),
                       query.text(5), query.text(6)});
   }
   return orders;

@@ -13,14 +13,15 @@ struct NewOrder {
   std::string offline_ref;
   std::optional<std::int64_t> customer_id;
   std::optional<std::string> customer_name;
-  double grand_total = 0;
+  std::int64_t grand_total_paise = 0;
   std::string body;  // the JSON body as received
   std::int64_t user_id = 0;
 };
 
 struct SavedOrder {
   std::string invoice_number;
-  bool replayed = false;  // the reference was already stored; nothing new was written
+  // The body stored first when the reference was already stored; nothing new was written then.
+  std::optional<std::string> replayed_body;
 };
 
 struct StoredOrder {
@@ -28,7 +29,7 @@ struct StoredOrder {
   std::string offline_ref;
   std::optional<std::int64_t> customer_id;
   std::optional<std::string> customer_name;
-  double grand_total = 0;
+  std::int64_t grand_total_paise = 0;
   std::string created_at;
   std::string body;
 };

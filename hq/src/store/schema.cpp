@@ -2,6 +2,25 @@
 
 namespace hq {
 
+namespace {
+
+// Files from earlier builds kept an order's total as rupees in floating point.
+void keep_money_in_paise(Database& db) {
+  if (!Statement(db, "SELECT 1 FROM pragma_table_info('orders') WHERE name = 'grand_total'")
+           .step()) {
+    return;
+  }
+  Transaction transaction(db);
+  db.exec(R"sql(
+ALTER TABLE orders ADD COLUMN grand_total_paise INTEGER NOT NULL DEFAULT 0;
+UPDATE orders SET grand_total_paise = CAST(round(grand_total * 100) AS INTEGER);
+ALTER TABLE orders DROP COLUMN grand_total;
+)sql");
+  transaction.commit();
+}
+
+}  // namespace
+
 void apply_schema(Database& db) {
   auto lock = db.lock();
   db.exec(R"sql(
@@ -62,13 +81,14 @@ CREATE TABLE IF NOT EXISTS orders (
   offline_ref TEXT NOT NULL UNIQUE,
   customer_id INTEGER,
   customer_name TEXT,
-  grand_total REAL NOT NULL,
+  grand_total_paise INTEGER NOT NULL,
   body TEXT NOT NULL,
   user_id INTEGER NOT NULL REFERENCES users(id),
   created_at TEXT NOT NULL
 );
 CREATE INDEX IF NOT EXISTS orders_by_customer ON orders(customer_id);
 )sql");
+  keep_money_in_paise(db);
 }
 
 }  // namespace hq
