@@ -270,6 +270,26 @@ describe('PosView', () => {
     expect(view.findAll('.product-card').map((card) => card.get('.name').text())).toEqual(['Soap'])
   })
 
+  it('shows the whole catalogue at once when the search is emptied, then the fresh read', async () => {
+    const { view, store } = await openPos()
+    const names = () => view.findAll('.product-card').map((card) => card.get('.name').text())
+    const search = view.get('input[placeholder^="Search products"]')
+    await search.setValue('Soap')
+    await flushPromises()
+
+    let answer!: () => void
+    const real = store.getProducts.getMockImplementation()!
+    store.getProducts.mockImplementationOnce(
+      (filter) => new Promise((resolve) => (answer = () => resolve(real(filter)))),
+    )
+    store.state.products = [...store.state.products, product({ id: 4, name: 'Comb' })]
+    await search.setValue('')
+    expect(names()).toEqual(['Pen', 'Soap', 'Toor Dal'])
+    answer()
+    await flushPromises()
+    expect(names()).toEqual(['Comb', 'Pen', 'Soap', 'Toor Dal'])
+  })
+
   it('gives a renumbered product its own line unless key and name both match', async () => {
     const { view, store } = await openPos()
     await press(cardNamed(view, 'Pen'))

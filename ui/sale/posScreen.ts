@@ -64,15 +64,23 @@ export function createPosScreen(
   const selectedCategory = ref<number | ''>('')
   const brand = ref('')
   const reloads = newestWins()
+  // The whole catalogue as last read. Emptying the search is the most common change, and reading
+  // every product again takes the longest: the grid shows this copy at once, and the fresh read
+  // replaces it when it arrives.
+  let wholeCatalogue: Product[] | undefined
 
   async function reloadCatalogue(): Promise<void> {
     const isNewest = reloads.begin()
+    const whole = selectedCategory.value === '' && search.value === ''
+    if (whole && wholeCatalogue) products.value = wholeCatalogue
     try {
       const found = await store.getProducts({
         ...(selectedCategory.value === '' ? {} : { category_id: selectedCategory.value }),
         ...(search.value === '' ? {} : { search: search.value }),
       })
-      if (isNewest()) products.value = found
+      if (!isNewest()) return
+      products.value = found
+      if (whole) wholeCatalogue = found
     } catch (error) {
       log.warn('billing: the catalogue could not be read', error)
     }
