@@ -1,3 +1,8 @@
+#include <algorithm>
+#include <latch>
+#include <thread>
+#include <vector>
+
 #include "hq_fixture.hpp"
 
 namespace hq::testing {
@@ -84,6 +89,55 @@ TEST_F(SignInTest, SuccessClearsEarlierFailures) {
     EXPECT_EQ(client().post("/api/v1/auth/login", wrong).status, 401);
   }
   client().sign_in();
+}
+
+TEST_F(SignInTest, RefusesOversizedInputBeforeTouchingIt) {
+  const std::string at_limit = std::string(254 - 8, 'a') + "@shop.in";
+  const json too_large = {{"email", "cashier@tillora.test"}, {"password", std::string(5000, 'x')}};
+  const struct {
+    std::string body;
+    int status;
+    std::string message;
+  } cases[] = {
+      {too_large.dump(), 413, "The request body is too large."},
+      {json({{"email", "b" + at_limit}, {"password", "x"}}).dump(), 422,
+       "The email field must be a text of at most 254 characters."},
+      {json({{"email", at_limit}, {"password", "x"}}).dump(), 401, "Invalid credentials"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.body.substr(0, 40));
+    const Reply reply = client().post_text("/api/v1/auth/login", c.body);
+    EXPECT_EQ(reply.status, c.status);
+    EXPECT_EQ(reply.body, json({{"message", c.message}}));
+  }
+  // A refused body counts as no attempt: the cashier may still try five times.
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    client().post_text("/api/v1/auth/login", too_large.dump());
+  }
+  client().sign_in();
+}
+
+TEST_F(SignInTest, GuessesSentAtOnceGetNoMoreTriesThanOneAfterAnother) {
+  constexpr int kGuesses = 10;
+  std::latch ready(kGuesses);
+  std::vector<int> statuses(kGuesses);
+  std::vector<std::thread> guessers;
+  guessers.reserve(kGuesses);
+  for (int i = 0; i < kGuesses; ++i) {
+    guessers.emplace_back([&, i] {
+      HqClient own(port());
+      ready.arrive_and_wait();
+      statuses[static_cast<std::size_t>(i)] =
+          own.post("/api/v1/auth/login",
+                   {{"email", "cashier@tillora.test"}, {"password", "guess-" + std::to_string(i)}})
+              .status.value_or(0);
+    });
+  }
+  for (auto& thread : guessers) {
+    thread.join();
+  }
+  EXPECT_EQ(std::count(statuses.begin(), statuses.end(), 401), 5);
+  EXPECT_EQ(std::count(statuses.begin(), statuses.end(), 429), kGuesses - 5);
 }
 
 class SessionTest : public HqTest {};

@@ -187,5 +187,85 @@ TEST_F(SaveTest, RefusesInvalidBodiesSayingWhatIsWrong) {
   EXPECT_EQ(invoice_of(save(sale("OFF-20261214-9001"))), "INV-000001");
 }
 
+TEST_F(SaveTest, RefusesNumbersNoSaleCanHold) {
+  const auto with = [](const json::json_pointer& where, const std::string& value) {
+    json body = sale("OFF-20261214-9100");
+    body[where] = 0;
+    // Spliced in as text: some of these do not survive a round trip through a double.
+    std::string text = body.dump();
+    const std::string zero = "\"" + where.back() + "\":0";
+    text.replace(text.find(zero), zero.size(), "\"" + where.back() + "\":" + value);
+    return text;
+  };
+  const std::string amounts = " must be a number from -10000000000 to 10000000000.";
+  const struct {
+    std::string body;
+    std::string message;
+  } cases[] = {
+      {with(json::json_pointer("/customer_id"), "9223372036854775808"),
+       "The customer_id field must be a whole number or null."},
+      {with(json::json_pointer("/customer_id"), "18446744073709551617"),
+       "The customer_id field must be a whole number or null."},
+      {with(json::json_pointer("/grand_total"), "1e308"), "The grand_total field" + amounts},
+      {with(json::json_pointer("/grand_total"), "-10000000000.01"),
+       "The grand_total field" + amounts},
+      {with(json::json_pointer("/discount"), "1e20"), "The discount field" + amounts},
+      {with(json::json_pointer("/items/0/qty"), "-1"),
+       "Item 1: qty must be a number from 0 to 10000000000."},
+      {with(json::json_pointer("/items/0/unit_price"), "1e300"), "Item 1: unit_price" + amounts},
+      {with(json::json_pointer("/payments/0/amount"), "-1e12"),
+       "Payment 1 must have an amount from -10000000000 to 10000000000."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.body);
+    const Reply reply = client().post_text("/api/v1/pos/save", c.body, token_);
+    EXPECT_EQ(reply.status, 422);
+    EXPECT_EQ(reply.body, json({{"message", c.message}}));
+  }
+  EXPECT_TRUE(stored_orders().empty());
+
+  // The largest id a customer can have is kept exactly.
+  const Reply largest = client().post_text(
+      "/api/v1/pos/save", with(json::json_pointer("/customer_id"), "9223372036854775807"), token_);
+  EXPECT_EQ(largest.status, 200);
+  EXPECT_EQ(stored_orders()[0].at("customer_id"), 9223372036854775807LL);
+}
+
+TEST_F(SaveTest, KeepsTotalsToThePaisa) {
+  save(sale("OFF-20261214-9200", 0.1 + 0.2));
+  save(sale("OFF-20261214-9201", -12.345));
+  const json orders = stored_orders();
+  EXPECT_EQ(orders[0].at("grand_total"), 0.3);
+  EXPECT_EQ(orders[1].at("grand_total"), -12.35);
+  // The body stays exactly as the till sent it.
+  EXPECT_EQ(orders[0].at("body").at("grand_total"), 0.1 + 0.2);
+}
+
+TEST_F(SaveTest, RefusesJsonNestedTooDeeplyAndKeepsAnswering) {
+  const auto nested = [](std::size_t levels) {
+    std::string body = sale("OFF-20261214-9300").dump();
+    body.pop_back();
+    return body + ",\"extra\":" + std::string(levels, '[') + std::string(levels, ']') + "}";
+  };
+  // The body itself is the first level.
+  EXPECT_EQ(client().post_text("/api/v1/pos/save", nested(63), token_).status, 200);
+  const struct {
+    std::string path;
+    std::size_t levels;
+    std::optional<std::string> token;
+  } cases[] = {{"/api/v1/pos/save", 64, token_},
+               {"/api/v1/pos/save", 100000, token_},
+               {"/api/v1/auth/login", 64, std::nullopt}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path + " " + std::to_string(c.levels));
+    const Reply reply = client().post_text(c.path, nested(c.levels), c.token);
+    EXPECT_EQ(reply.status, 422);
+    EXPECT_EQ(reply.body,
+              json({{"message", "The request body must not nest more than 64 levels deep."}}));
+  }
+  // Everything stored can be written out again.
+  EXPECT_EQ(stored_orders().size(), 1U);
+}
+
 }  // namespace
 }  // namespace hq::testing
