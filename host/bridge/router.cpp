@@ -1,9 +1,12 @@
 #include "bridge/router.hpp"
 
 #include <exception>
+#include <string>
+#include <string_view>
 #include <utility>
 
 #include "bridge/command_error.hpp"
+#include "bridge/json_text.hpp"
 
 namespace tillora::bridge {
 
@@ -12,6 +15,19 @@ Answer Outcome::to_json() const {
     return {{"ok", true}, {"value", value}};
   }
   return {{"ok", false}, {"error", error}};
+}
+
+std::string Outcome::to_text() const {
+  std::string storage;
+  if (!ok) {
+    return std::string(json_text(to_json(), storage));
+  }
+  const auto body = json_text(value, storage);
+  constexpr std::string_view kHead = R"({"ok":true,"value":)";
+  std::string text;
+  text.reserve(kHead.size() + body.size() + 1);
+  text.append(kHead).append(body).push_back('}');
+  return text;
 }
 
 Router::Router(PermissionSet permissions, std::size_t workers)

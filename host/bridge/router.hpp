@@ -23,6 +23,8 @@ struct Outcome {
 
   // The envelope both transports hand to the page: {"ok":true,"value":…} or {"ok":false,"error":…}.
   [[nodiscard]] Answer to_json() const;
+  // The same envelope as text; a value already written as JSON text goes in unchanged.
+  [[nodiscard]] std::string to_text() const;
 };
 
 // A command's body: named arguments in, one JSON value out; fails by throwing CommandError.

@@ -135,7 +135,7 @@ void ServeServer::answer_invoke(const httplib::Request& request,
   router_->dispatch(caller, body["command"].get<std::string>(),
                     args.is_null() ? nlohmann::json::object() : args,
                     [&outcome](bridge::Outcome done) { outcome.set_value(std::move(done)); });
-  response.set_content(to_text(outcome.get_future().get().to_json()), kJson.data());
+  response.set_content(outcome.get_future().get().to_text(), kJson.data());
 }
 
 }  // namespace tillora::serve

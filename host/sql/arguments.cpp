@@ -55,6 +55,18 @@ std::optional<std::string> optional_text_argument(const nlohmann::json& args,
   return value.get<std::string>();
 }
 
+bool flag_argument(const nlohmann::json& args, std::string_view name) {
+  const auto& value = find(args, name);
+  if (value.is_null()) {
+    return false;
+  }
+  if (!value.is_boolean()) {
+    throw CommandError("argument " + quoted(name) + " must be true or false, not " +
+                       value.type_name());
+  }
+  return value.get<bool>();
+}
+
 StatementArgs statement_arguments(const nlohmann::json& args) {
   return {text_argument(args, "query"),
           typed(args, "values", nlohmann::json::value_t::array, "an array")};

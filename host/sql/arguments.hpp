@@ -22,6 +22,9 @@ const std::string& text_argument(const nlohmann::json& args, std::string_view na
 std::optional<std::string> optional_text_argument(const nlohmann::json& args,
                                                   std::string_view name);
 
+// A true/false option; absent or null is false.
+bool flag_argument(const nlohmann::json& args, std::string_view name);
+
 // `query` and `values` of execute and select.
 StatementArgs statement_arguments(const nlohmann::json& args);
 

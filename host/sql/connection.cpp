@@ -3,12 +3,22 @@
 #include <string>
 #include <string_view>
 
+#include "sql/query_text.hpp"
 #include "sql/sqlite_error.hpp"
 
 namespace tillora::sql {
 namespace {
 
 constexpr int kBusyTimeoutMs = 5000;
+
+// More distinct texts than the interface uses; past this the cache starts again.
+constexpr std::size_t kMaxPreparedTexts = 64;
+
+// Refuses ATTACH and DETACH when a statement is prepared; everything else is allowed.
+int authorize(void* /*unused*/, int action, const char* /*unused*/, const char* /*unused*/,
+              const char* /*unused*/, const char* /*unused*/) {
+  return action == SQLITE_ATTACH || action == SQLITE_DETACH ? SQLITE_DENY : SQLITE_OK;
+}
 
 }  // namespace
 
@@ -21,6 +31,7 @@ Connection::Connection(const std::filesystem::path& file, int flags) {
     throw CommandError("cannot open " + file.string() + ": " + error.what());
   }
   sqlite3_extended_result_codes(db_, 1);
+  sqlite3_set_authorizer(db_, authorize, nullptr);
 }
 
 Connection::Connection(const std::filesystem::path& file)
@@ -28,6 +39,9 @@ Connection::Connection(const std::filesystem::path& file)
   try {
     check(sqlite3_busy_timeout(db_, kBusyTimeoutMs), db_);
     exec("PRAGMA synchronous=FULL");
+    // Room for a 50,000-product catalogue in memory (about 8 MB on disk): with SQLite's default
+    // of 2 MB a whole-catalogue read went to the file for most pages and took twice as long.
+    exec("PRAGMA cache_size=-32000");
     exec("SELECT count(*) FROM sqlite_schema");
   } catch (const CommandError& e) {
     // The target constructor has finished, so the destructor closes the handle.
@@ -35,7 +49,10 @@ Connection::Connection(const std::filesystem::path& file)
   }
 }
 
-Connection::~Connection() { sqlite3_close_v2(db_); }
+Connection::~Connection() {
+  prepared_.clear();
+  sqlite3_close_v2(db_);
+}
 
 void Connection::create_wal_file(const std::filesystem::path& file) {
   const Connection created(file, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
@@ -58,6 +75,21 @@ void Connection::create_wal_file(const std::filesystem::path& file) {
 
 void Connection::exec(const char* sql) {
   check(sqlite3_exec(db_, sql, nullptr, nullptr, nullptr), db_);
+}
+
+QueryText& Connection::prepared(const std::string& query) {
+  auto found = prepared_.find(query);
+  if (found == prepared_.end()) {
+    found = prepared_.emplace(query, nullptr).first;
+    found->second = std::make_unique<QueryText>(db_, found->first);
+  }
+  return *found->second;
+}
+
+void Connection::trim_prepared() {
+  if (prepared_.size() > kMaxPreparedTexts) {
+    prepared_.clear();
+  }
 }
 
 }  // namespace tillora::sql

@@ -3,11 +3,17 @@
 #include <sqlite3.h>
 
 #include <filesystem>
+#include <memory>
+#include <string>
+#include <unordered_map>
 
 namespace tillora::sql {
 
+class QueryText;
+
 // One open SQLite connection, set up the same way for every database: durable commits, a busy
-// timeout so two writers wait for each other a while before one fails.
+// timeout so two writers wait for each other a while before one fails, ATTACH and DETACH refused
+// (the page's SQL must not reach other files), and its prepared statements kept by query text.
 class Connection {
  public:
   // Opens an existing file and reads its header, so a file that is no database fails here.
@@ -24,6 +30,12 @@ class Connection {
   // Runs SQL that answers no rows the page needs; throws on failure.
   void exec(const char* sql);
 
+  // The statements of `query`, prepared on first use and kept for later calls with the same text.
+  QueryText& prepared(const std::string& query);
+  // Between calls: forgets the kept statements once there are more than a page's worth, so a
+  // stream of one-off texts cannot grow the cache without end.
+  void trim_prepared();
+
   // A connection left in a state that later calls must not inherit is dropped from its pool.
   void mark_broken() { broken_ = true; }
   [[nodiscard]] bool broken() const { return broken_; }
@@ -33,6 +45,8 @@ class Connection {
 
   sqlite3* db_ = nullptr;
   bool broken_ = false;
+  // Keys own the texts that their QueryText views.
+  std::unordered_map<std::string, std::unique_ptr<QueryText>> prepared_;
 };
 
 }  // namespace tillora::sql

@@ -55,6 +55,43 @@ Answer column_value(sqlite3_stmt* stmt, int index) {
   }
 }
 
+void write_column_value(JsonTextWriter& out, sqlite3_stmt* stmt, int index) {
+  switch (sqlite3_column_type(stmt, index)) {
+    case SQLITE_INTEGER:
+      out.integer(sqlite3_column_int64(stmt, index));
+      return;
+    case SQLITE_FLOAT:
+      out.real(sqlite3_column_double(stmt, index));
+      return;
+    case SQLITE_TEXT: {
+      const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(stmt, index));
+      const std::string_view text(bytes,
+                                  static_cast<std::size_t>(sqlite3_column_bytes(stmt, index)));
+      if (is_valid_utf8(text)) {
+        out.string(text);
+      } else {
+        out.null();
+      }
+      return;
+    }
+    case SQLITE_BLOB: {
+      const auto* bytes = static_cast<const unsigned char*>(sqlite3_column_blob(stmt, index));
+      const auto size = static_cast<std::size_t>(sqlite3_column_bytes(stmt, index));
+      out.raw('[');
+      for (std::size_t i = 0; i < size; ++i) {
+        if (i > 0) {
+          out.raw(',');
+        }
+        out.integer(bytes[i]);
+      }
+      out.raw(']');
+      return;
+    }
+    default:
+      out.null();
+  }
+}
+
 bool is_valid_utf8(std::string_view text) {
   std::size_t i = 0;
   while (i < text.size()) {

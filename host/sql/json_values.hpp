@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <string_view>
 
+#include "sql/json_text_writer.hpp"
 #include "sql/sql_service.hpp"
 
 namespace tillora::sql {
@@ -17,6 +18,9 @@ int bind_value(sqlite3_stmt* stmt, int index, const nlohmann::json& value);
 // Column `index` of the current row by its storage class; a REAL that is not finite and TEXT that
 // is not UTF-8 have no JSON form and answer null, a BLOB answers its bytes.
 Answer column_value(sqlite3_stmt* stmt, int index);
+
+// The same value written as JSON text.
+void write_column_value(JsonTextWriter& out, sqlite3_stmt* stmt, int index);
 
 bool is_valid_utf8(std::string_view text);
 

@@ -14,25 +14,31 @@ Statement* QueryText::statement_at(std::size_t position) {
   return position < statements_.size() ? &statements_[position] : nullptr;
 }
 
-std::int64_t QueryText::run(const nlohmann::json& values, Answer* rows) {
+std::int64_t QueryText::run(const nlohmann::json& values, RowSink* rows) {
   std::int64_t changed = 0;
   for (std::size_t position = 0;; ++position) {
     Statement* statement = statement_at(position);
     if (statement == nullptr) {
       return changed;
     }
-    statement->bind(values);
-    // SQLite's change count keeps its value across statements that change nothing (a SELECT, a
-    // CREATE), so it is read only when this statement changed the database.
-    const auto changes_before = sqlite3_total_changes64(db_);
-    while (statement->step()) {
-      if (rows != nullptr) {
-        rows->push_back(statement->row());
+    try {
+      statement->bind(values);
+      // SQLite's change count keeps its value across statements that change nothing (a SELECT, a
+      // CREATE), so it is read only when this statement changed the database.
+      const auto changes_before = sqlite3_total_changes64(db_);
+      while (statement->step()) {
+        if (rows != nullptr) {
+          rows->add(*statement);
+        }
       }
+      if (sqlite3_total_changes64(db_) != changes_before) {
+        changed += sqlite3_changes64(db_);
+      }
+    } catch (...) {
+      statement->finish();
+      throw;
     }
-    if (sqlite3_total_changes64(db_) != changes_before) {
-      changed += sqlite3_changes64(db_);
-    }
+    statement->finish();
   }
 }
 

@@ -3,17 +3,17 @@
 #include <map>
 #include <mutex>
 #include <string>
-#include <string_view>
 #include <system_error>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "bridge/command_error.hpp"
+#include "bridge/json_text.hpp"
 #include "sql/arguments.hpp"
 #include "sql/connection_string.hpp"
 #include "sql/database.hpp"
 #include "sql/query_text.hpp"
+#include "sql/result_rows.hpp"
 #include "sql/transaction.hpp"
 
 namespace tillora::sql {
@@ -92,20 +92,28 @@ Answer SqlService::execute(const nlohmann::json& args) {
   const auto database = registry_->find(db);
   const auto lease = database->lease();
   Connection& connection = **lease;
-  QueryText text(connection.handle(), statement.query);
-  const auto changed = text.run(statement.values, nullptr);
+  connection.trim_prepared();
+  const auto changed = connection.prepared(statement.query).run(statement.values, nullptr);
   return changes_answer(changed, connection);
 }
 
 Answer SqlService::select(const nlohmann::json& args) {
   const auto& db = text_argument(args, "db");
   const auto statement = statement_arguments(args);
+  const bool compact = flag_argument(args, "compact");
   const auto database = registry_->find(db);
   const auto lease = database->lease();
-  QueryText text((*lease)->handle(), statement.query);
-  auto rows = Answer::array();
+  Connection& connection = **lease;
+  connection.trim_prepared();
+  auto& text = connection.prepared(statement.query);
+  if (compact) {
+    CompactRows rows;
+    text.run(statement.values, &rows);
+    return bridge::json_text_answer(rows.take());
+  }
+  RowObjects rows;
   text.run(statement.values, &rows);
-  return rows;
+  return rows.take();
 }
 
 Answer SqlService::close(const nlohmann::json& args) {
@@ -126,15 +134,13 @@ Answer SqlService::batch(const nlohmann::json& args) {
   const auto database = registry_->find(db);
   const auto lease = database->lease();
   Connection& connection = **lease;
+  connection.trim_prepared();
   Transaction transaction(connection);
-  // Declared after the transaction so its statements are finalized before any rollback.
-  std::unordered_map<std::string_view, QueryText> prepared;
   std::int64_t changed = 0;
   for (std::size_t i = 0; i < statements.size(); ++i) {
     const auto& [query, values] = statements[i];
     try {
-      auto& text = prepared.try_emplace(query, connection.handle(), query).first->second;
-      changed += text.run(values, nullptr);
+      changed += connection.prepared(query).run(values, nullptr);
     } catch (const CommandError& e) {
       throw CommandError("statement " + std::to_string(i) + ": " + e.what());
     }

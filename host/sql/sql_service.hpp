@@ -23,8 +23,10 @@ class SqlService {
 
   Answer load(const nlohmann::json& args);     // {db} -> db
   Answer execute(const nlohmann::json& args);  // {db, query, values} -> [rows affected, last id]
-  Answer select(const nlohmann::json& args);   // {db, query, values} -> [row objects]
-  Answer close(const nlohmann::json& args);    // {db?} -> true; no db closes every database
+  // {db, query, values} -> [row objects]. With `compact: true` the rows come as JSON text with
+  // the column names once per statement: [{"columns": [...], "rows": [[...], ...]}, ...].
+  Answer select(const nlohmann::json& args);
+  Answer close(const nlohmann::json& args);  // {db?} -> true; no db closes every database
   // {db, statements: [{query, values}]} -> [rows affected, last id]. One transaction on one
   // connection; a failure rolls everything back and names the statement's index, from 0.
   Answer batch(const nlohmann::json& args);

@@ -72,6 +72,11 @@ bool Statement::step() {
   throw error;
 }
 
+void Statement::finish() {
+  sqlite3_reset(stmt_);
+  sqlite3_clear_bindings(stmt_);
+}
+
 Answer Statement::row() const {
   auto object = Answer::object();
   const int columns = sqlite3_column_count(stmt_);
@@ -83,6 +88,34 @@ Answer Statement::row() const {
     object[name] = column_value(stmt_, i);
   }
   return object;
+}
+
+void Statement::write_columns(JsonTextWriter& out) const {
+  const int columns = sqlite3_column_count(stmt_);
+  out.raw('[');
+  for (int i = 0; i < columns; ++i) {
+    const char* name = sqlite3_column_name(stmt_, i);
+    if (name == nullptr) {
+      throw CommandError("SQLite error 7: out of memory");
+    }
+    if (i > 0) {
+      out.raw(',');
+    }
+    out.name(name);
+  }
+  out.raw(']');
+}
+
+void Statement::write_values(JsonTextWriter& out) const {
+  const int columns = sqlite3_column_count(stmt_);
+  out.raw('[');
+  for (int i = 0; i < columns; ++i) {
+    if (i > 0) {
+      out.raw(',');
+    }
+    write_column_value(out, stmt_, i);
+  }
+  out.raw(']');
 }
 
 }  // namespace tillora::sql

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "sql/json_text_writer.hpp"
 #include "sql/sql_service.hpp"
 
 namespace tillora::sql {
@@ -33,9 +34,17 @@ class Statement {
   // reset, so it holds no lock and can run again.
   bool step();
 
+  // Ends a run early (after an error outside SQLite) and drops the bindings, which point into
+  // the call's values: a kept statement must not hold a lock or a dangling pointer.
+  void finish();
+
   // The current row, keyed by the result columns' names; a repeated name keeps its first place
   // and takes the last value.
   [[nodiscard]] Answer row() const;
+
+  // The result columns' names as a JSON list, and the current row's values as one.
+  void write_columns(JsonTextWriter& out) const;
+  void write_values(JsonTextWriter& out) const;
 
  private:
   sqlite3* db_;

@@ -1,4 +1,4 @@
-import { addedColumns, schema, splitStatements } from './schema'
+import { addedColumns, indexes, schema, splitStatements } from './schema'
 import { SqlBridge, type SqlHandle } from './SqlBridge'
 import {
   customerColumns,
@@ -56,6 +56,7 @@ async function open(): Promise<SqlHandle> {
   const db = await SqlBridge.load(databasePath)
   for (const statement of splitStatements(schema)) await SqlBridge.execute(db, statement)
   await addMissingColumns(db)
+  for (const statement of indexes) await SqlBridge.execute(db, statement)
   return db
 }
 

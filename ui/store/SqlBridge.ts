@@ -17,8 +17,40 @@ export interface SqlStatement {
   values: SqlValue[]
 }
 
+// An object or a list is stored as its compact JSON text with its keys in the order given. The
+// host reads arguments into maps that sort their keys, so that text is written here, where the
+// order is still known; the service binds a string as it is.
+const isPlainObject = (value: unknown): boolean => {
+  if (typeof value !== 'object' || value === null) return false
+  const prototype = Object.getPrototypeOf(value) as unknown
+  return prototype === Object.prototype || prototype === null
+}
+
 // An absent value is sent as null so the service binds NULL; JSON would drop `undefined`.
-const bound = (values: readonly SqlValue[] = []): SqlValue[] => values.map((v) => v ?? null)
+export const bound = (values: readonly SqlValue[] = []): SqlValue[] =>
+  values.map((v) => (Array.isArray(v) || isPlainObject(v) ? JSON.stringify(v) : (v ?? null)))
+
+// select's compact answer: per statement that yields rows, the column names once and then each
+// row's values in column order.
+export interface RowBlock {
+  columns: string[]
+  rows: unknown[][]
+}
+
+// The row objects of the documented answer. A repeated column name keeps its first place and the
+// last value, as an object built key by key does.
+export function rowObjects<Row>(blocks: readonly RowBlock[]): Row[] {
+  const objects: Row[] = []
+  for (const { columns, rows } of blocks) {
+    const width = columns.length
+    for (const values of rows) {
+      const object: Record<string, unknown> = {}
+      for (let i = 0; i < width; i++) object[columns[i] as string] = values[i]
+      objects.push(object as Row)
+    }
+  }
+  return objects
+}
 
 async function load(path: string): Promise<SqlHandle> {
   const db = await invoke<string>('sql.load', { db: path })
@@ -47,7 +79,13 @@ async function select<Row = Record<string, unknown>>(
   query: string,
   values?: readonly SqlValue[],
 ): Promise<Row[]> {
-  return invoke<Row[]>('sql.select', { db: handle.db, query, values: bound(values) })
+  const blocks = await invoke<RowBlock[]>('sql.select', {
+    db: handle.db,
+    query,
+    values: bound(values),
+    compact: true,
+  })
+  return rowObjects<Row>(blocks)
 }
 
 // Runs the statements in order inside one transaction: all of them take effect or none.

@@ -81,6 +81,13 @@ CREATE TABLE IF NOT EXISTS meta (
 );
 `
 
+// Indexes the store's reads need, created when missing. A scanned barcode is looked up on every
+// scan; the name order is left to a sort, which measured faster than walking a name index for a
+// search that matches a few rows out of tens of thousands.
+export const indexes = [
+  'CREATE INDEX IF NOT EXISTS products_barcode ON products (barcode)',
+] as const
+
 // Columns added after the first release of the tables: nullable, added when a database written
 // by an earlier build lacks them, so its rows open unchanged.
 export const addedColumns = [

@@ -1,7 +1,10 @@
 #include "platform/gtk/page_bridge.hpp"
 
+#include <string>
+#include <string_view>
 #include <utility>
 
+#include "bridge/json_text.hpp"
 #include "bridge/permission_set.hpp"
 #include "bridge/random_token.hpp"
 #include "bridge/url_parts.hpp"
@@ -50,9 +53,12 @@ struct PendingReply {
 gboolean deliver(gpointer data) {
   const std::unique_ptr<PendingReply> pending(static_cast<PendingReply*>(data));
   if (pending->outcome.ok) {
-    const std::string text =
-        pending->outcome.value.dump(-1, ' ', false, bridge::Answer::error_handler_t::replace);
-    JSCValue* value = jsc_value_new_string(pending->context, text.c_str());
+    // An answer already written as JSON text goes to the page without another copy here.
+    std::string storage;
+    const auto text = bridge::json_text(pending->outcome.value, storage);
+    GBytes* bytes = g_bytes_new_static(text.data(), text.size());
+    JSCValue* value = jsc_value_new_string_from_bytes(pending->context, bytes);
+    g_bytes_unref(bytes);
     webkit_script_message_reply_return_value(pending->reply, value);
     g_object_unref(value);
   } else {

@@ -89,6 +89,18 @@ describe('the SQL bridge', () => {
     ])
   })
 
+  it('stores an object as its compact JSON text with the keys in the order sent', async () => {
+    const db = await (await newRun()).init()
+    const key = unique('object')
+    await SqlBridge.execute(db, 'INSERT INTO meta (key, value) VALUES (?, ?)', [
+      key,
+      { zone: 'B', aisle: 3, shelf: { row: 2, bin: 'a' } },
+    ])
+    expect(await SqlBridge.select(db, 'SELECT value FROM meta WHERE key = ?', [key])).toEqual([
+      { value: '{"zone":"B","aisle":3,"shelf":{"row":2,"bin":"a"}}' },
+    ])
+  })
+
   it("fails with the host's own text", async () => {
     const never = SqlBridge.get('sqlite:never-loaded.db')
     await expect(SqlBridge.select(never, 'SELECT 1')).rejects.toThrow(

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace tillora::bridge {
+
+// An answer that its command has already written as JSON text (a large result streamed straight
+// from its source). The transports send the text on as it is instead of serialising a tree. It
+// travels as binary with a subtype of its own, which no other answer uses.
+inline constexpr std::uint64_t kJsonTextSubtype = 0x4a53;
+
+inline nlohmann::ordered_json json_text_answer(std::vector<std::uint8_t> text) {
+  return nlohmann::ordered_json::binary(std::move(text), kJsonTextSubtype);
+}
+
+// The text of such an answer; empty for any other.
+inline std::string_view json_text_of(const nlohmann::ordered_json& value) {
+  if (!value.is_binary() || !value.get_binary().has_subtype() ||
+      value.get_binary().subtype() != kJsonTextSubtype) {
+    return {};
+  }
+  const auto& bytes = value.get_binary();
+  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+}
+
+// Any answer as compact JSON text: its own text when it has one (no copy), otherwise serialised
+// into `storage`, invalid UTF-8 replaced rather than thrown.
+inline std::string_view json_text(const nlohmann::ordered_json& value, std::string& storage) {
+  const auto written = json_text_of(value);
+  if (!written.empty()) {
+    return written;
+  }
+  storage = value.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+  return storage;
+}
+
+}  // namespace tillora::bridge
