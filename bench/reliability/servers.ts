@@ -48,13 +48,6 @@ export const tillEnvironment = {
   DBUS_SESSION_BUS_ADDRESS: 'unix:path=/nonexistent/tillora-trials-bus',
 }
 
-/** How many saves with a live token hq has been sent since its start or last reset. */
-export async function saveRequests(hq: Hq): Promise<number> {
-  const reply = await fetch(`${hq.url}/__test__/state`)
-  if (!reply.ok) throw new Error(`hq state answered HTTP ${reply.status}`)
-  return ((await reply.json()) as { data: { save_requests: number } }).data.save_requests
-}
-
 export interface TillProcess {
   /** The address the till printed for a person to open (it may carry a one-time token). */
   address: string

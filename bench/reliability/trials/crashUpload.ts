@@ -1,7 +1,6 @@
 import { crash, newTillPage, openTill, type TillPage } from '../browser'
 import { sum, tally, type Tally } from '../ledger'
 import { localSales, queueSales, saleRefs, unsyncedCount } from '../queue'
-import { saveRequests } from '../servers'
 import { pause, randomBelow, startPair, waitUntil, type Pair, type Workspace } from '../workspace'
 
 /** The figures of a set of kill trials. */
@@ -50,7 +49,7 @@ export async function compare(pair: Pair, refs: string[]): Promise<Tally> {
  * moment spread evenly over the run, wherever its start falls.
  */
 export async function momentOfRun(pair: Pair, saves: number, saveMs: number): Promise<void> {
-  while ((await saveRequests(pair.hq.hq)) < saves) await pause(5)
+  while ((await pair.hq.hq.saveRequests()) < saves) await pause(5)
   await pause(randomBelow(saveMs))
 }
 

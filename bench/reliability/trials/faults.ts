@@ -18,6 +18,9 @@ interface FaultCase {
 }
 
 const slowMs = 10_000
+// A browser resends a request by itself, on a fresh connection, when a kept-open one is closed
+// before any answer: then the till sees no failure at all, and hq gets one save more.
+const DROPPED = '1 failed: "Network Error"; 2 uploaded, or 3 uploaded when the browser resent it'
 
 const cases: FaultCase[] = [
   {
@@ -36,13 +39,13 @@ const cases: FaultCase[] = [
     name: 'dropped connection',
     arm: (hq) => hq.dropSaves(1),
     sales: 3,
-    expected: '1 failed: "Network Error"; 2 uploaded',
+    expected: DROPPED,
   },
   {
     name: 'dropped answer after the save was stored',
     arm: (hq) => hq.dropAnswers(1),
     sales: 3,
-    expected: '1 failed: "Network Error"; 2 uploaded',
+    expected: DROPPED,
   },
   {
     name: 'revoked sessions',
@@ -67,6 +70,8 @@ interface Row {
   tally: Tally
   /** Click on a card until the next screen shows, while the fault holds. */
   screenMs: number
+  /** Saves hq was sent during the first run. */
+  saves: number
 }
 
 /**
@@ -96,6 +101,7 @@ async function runCase(work: Workspace, pair: Pair, fault: FaultCase, index: num
     4 * slowMs * fault.sales,
   )
   const observed = outcomes(await mine())
+  const saves = await pair.hq.hq.saveRequests()
   await first.context.close()
 
   await fault.heal?.(pair)
@@ -109,6 +115,7 @@ async function runCase(work: Workspace, pair: Pair, fault: FaultCase, index: num
     observed,
     tally: await compare(pair, refs),
     screenMs,
+    saves,
   }
 }
 
@@ -134,6 +141,7 @@ export async function faultSwitches(work: Workspace): Promise<string[]> {
         'Fault',
         'Expected after the run',
         'Observed',
+        'Saves hq got',
         'Card → screen',
         'Next run: uploaded once',
         'Lost',
@@ -142,7 +150,8 @@ export async function faultSwitches(work: Workspace): Promise<string[]> {
       rows.map((row) => [
         row.name,
         row.expected,
-        row.observed === row.expected ? `${row.observed} ✓` : `${row.observed} ✗`,
+        `${row.observed} ${row.expected.includes(row.observed) ? '✓' : '✗'}`,
+        row.saves,
         `${row.screenMs.toFixed(0)} ms`,
         `${row.tally.uploaded} of ${row.tally.sales}`,
         row.tally.lost,
