@@ -34,6 +34,7 @@ int main(int argc, char** argv) {
       platform::run_main_window({.webview_dir = folders.webview,
                                  .server_url = options.server_url,
                                  .automation = options.automation,
+                                 .prints_dir = folders.data / "prints",
                                  .assets = assets::embedded_assets(),
                                  .make_router = make_router});
     }

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <httplib.h>
 #include <unistd.h>
 
 #include <array>
@@ -8,15 +9,18 @@
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <string>
+#include <thread>
 
+#include "pdf_text.hpp"
 #include "temp_folder.hpp"
 #include "webdriver_client.hpp"
 #include "webdriver_session.hpp"
 
 // The real window under Xvfb, driven through WebKitGTK's WebDriver with nothing but what any
 // page of the interface can do: the start page comes from the embedded table, the bridge answers
-// and refuses as it should, the database file appears in WAL mode and local storage outlives the
-// process.
+// and refuses as it should, the database file appears in WAL mode, local storage and cookies
+// outlive the process; prints go to PDF files under --automation, also from a window the page
+// opened and wrote, and no page can frame the interface.
 namespace {
 
 namespace fs = std::filesystem;
@@ -60,6 +64,47 @@ std::string invoke(const std::string& command, const json& args) {
   return "window.__TILLORA__.invoke(" + json(command).dump() + ", " + args.dump() + ")";
 }
 
+// A plain web site on loopback: a first-party page on which the web view keeps cookies.
+class CookieSite {
+ public:
+  CookieSite() {
+    server_.Get("/", [](const httplib::Request&, httplib::Response& reply) {
+      reply.set_content("<!doctype html><title>site</title><p>site</p>", "text/html");
+    });
+    port_ = server_.bind_to_any_port("127.0.0.1");
+    // Bound and listening already: requests wait in the backlog until the thread serves them.
+    thread_ = std::thread([this] { server_.listen_after_bind(); });
+  }
+  CookieSite(const CookieSite&) = delete;
+  CookieSite& operator=(const CookieSite&) = delete;
+  CookieSite(CookieSite&&) = delete;
+  CookieSite& operator=(CookieSite&&) = delete;
+  ~CookieSite() {
+    server_.stop();
+    thread_.join();
+  }
+
+  [[nodiscard]] std::string url() const {
+    return "http://127.0.0.1:" + std::to_string(port_) + "/";
+  }
+
+ private:
+  httplib::Server server_;
+  int port_ = 0;
+  std::thread thread_;
+};
+
+// Leaves the interface for `url` and waits until its page has loaded.
+void visit(WebDriverClient& page, const std::string& url) {
+  page.execute("location.href = " + json(url).dump() + ";");
+  eventually(
+      [&] {
+        return page.execute("return location.href === " + json(url).dump() +
+                            " && document.readyState === 'complete';") == true;
+      },
+      kPageLimit, url);
+}
+
 class WindowSmoke : public ::testing::Test {
  protected:
   const fs::path results_ = TILLORA_TEST_RESULTS;
@@ -72,6 +117,7 @@ TEST_F(WindowSmoke, StartsFromTheEmbeddedTableWithAWorkingBridgeAndLastingStorag
   const int driver_port = driver.port();
   const std::string db = "sqlite:tillora-pos.db";
   const std::string remembered = "kept-" + std::to_string(::getpid());
+  const CookieSite site;
   {
     TillWindow till(driver_port, data_);
     auto& page = till.browser();
@@ -135,6 +181,9 @@ TEST_F(WindowSmoke, StartsFromTheEmbeddedTableWithAWorkingBridgeAndLastingStorag
     const std::string png = page.screenshot_png();
     ASSERT_EQ(png.substr(0, 8), "\x89PNG\r\n\x1a\n");
     std::ofstream(results_ / "window-smoke" / "window.png", std::ios::binary) << png;
+
+    visit(page, site.url());
+    page.execute("document.cookie = 'smoke=" + remembered + "; max-age=3600; path=/';");
   }
 
   std::ifstream file(data_ / "tillora-pos.db", std::ios::binary);
@@ -145,6 +194,79 @@ TEST_F(WindowSmoke, StartsFromTheEmbeddedTableWithAWorkingBridgeAndLastingStorag
 
   TillWindow again(driver_port, data_);
   EXPECT_EQ(again.browser().execute("return localStorage.getItem('smoke');"), remembered);
+  visit(again.browser(), site.url());
+  EXPECT_EQ(again.browser().execute("return document.cookie;"), "smoke=" + remembered);
+}
+
+TEST_F(WindowSmoke, PrintsToPdfAlsoFromAWindowItOpensAndCannotBeFramed) {
+  const WebDriverProcess driver(results_ / "window-smoke" / "webdriver-print.log");
+  TillWindow till(driver.port(), data_);
+  auto& page = till.browser();
+
+  // Framing is refused by the interface's own answers, whoever the framing page is.
+  const json headers = till.settle(
+      "fetch('/').then((r) => [r.headers.get('content-security-policy'),"
+      " r.headers.get('x-frame-options'), r.headers.get('content-type')])");
+  EXPECT_EQ(headers, json({{"value", {"frame-ancestors 'none'", "DENY", "text/html"}}}));
+  page.execute(
+      "const frame = document.createElement('iframe'); frame.id = 'framed';"
+      " frame.onload = () => { frame.dataset.loaded = '1'; };"
+      " frame.src = 'tillora://localhost/'; document.body.appendChild(frame);");
+  eventually(
+      [&page] {
+        return page.execute("return document.getElementById('framed').dataset.loaded === '1';") ==
+               true;
+      },
+      kPageLimit, "the framed page's load event");
+  EXPECT_EQ(page.execute("const d = document.getElementById('framed').contentDocument;"
+                         " return !!(d && d.getElementById('tillora-pos'));"),
+            false)
+      << "the interface shows inside a frame";
+
+  // window.open() needs a user's click, as the invoice's Print button gives it: the page writes
+  // the document into the new window and prints it from there.
+  page.execute(R"(
+    const button = document.createElement('button');
+    button.id = 'compose';
+    button.textContent = 'compose';
+    button.style = 'position:fixed;top:0;left:0;z-index:99999';
+    button.onclick = () => {
+      const w = window.open('', '_blank', 'width=700,height=500');
+      window.composed = w;
+      w.document.write('<!doctype html><title>doc</title><h1>Invoice SMOKE-77</h1>' +
+                       '<p>Rupees Twelve Only</p>');
+      w.document.close();
+      window.composedFacts = { bridge: typeof w.__TILLORA__ };
+      w.print();
+    };
+    document.body.appendChild(button);)");
+  page.click(tillora::desktop_check::wait_for_element(page, "#compose", kPageLimit));
+  eventually([&page] { return page.execute("return !!window.composedFacts;") == true; }, kPageLimit,
+             "the composed window");
+  EXPECT_EQ(page.execute("return window.composedFacts;"), json({{"bridge", "undefined"}}))
+      << "a window the page opens has no bridge";
+
+  page.execute(
+      "document.body.insertAdjacentHTML('beforeend', '<p>Main page SMOKE-88</p>');"
+      " setTimeout(() => window.print(), 0);");
+  const fs::path prints = data_ / "prints";
+  const auto printed = [&prints](const std::string& text) {
+    for (const fs::path& pdf : tillora::desktop_check::pdf_files(prints)) {
+      if (tillora::desktop_check::pdf_text(pdf).find(text) != std::string::npos) {
+        return true;
+      }
+    }
+    return false;
+  };
+  eventually([&] { return printed("SMOKE-77") && printed("Rupees Twelve Only"); }, kPageLimit,
+             "the composed document's PDF in " + prints.string());
+  eventually([&] { return printed("SMOKE-88"); }, kPageLimit,
+             "the main page's PDF in " + prints.string());
+  EXPECT_EQ(tillora::desktop_check::pdf_files(prints).size(), 2U);
+
+  page.execute("window.composed.close();");
+  eventually([&page] { return page.execute("return window.composed.closed;") == true; }, kPageLimit,
+             "the composed window to close");
 }
 
 }  // namespace

@@ -31,10 +31,27 @@ void answer(WebKitURISchemeRequest* request, gpointer data) {
       webkit_uri_scheme_response_new(stream.get(), size));
   webkit_uri_scheme_response_set_status(response.get(), static_cast<guint>(found.status), nullptr);
   webkit_uri_scheme_response_set_content_type(response.get(), found.content_type.c_str());
+  // No other page may frame the till's pages (clickjacking); the interface never frames itself.
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(headers, "Content-Type", found.content_type.c_str());
+  soup_message_headers_append(headers, "Content-Security-Policy", "frame-ancestors 'none'");
+  soup_message_headers_append(headers, "X-Frame-Options", "DENY");
+  webkit_uri_scheme_response_set_http_headers(response.get(), headers);
   webkit_uri_scheme_request_finish_with_response(request, response.get());
 }
 
 }  // namespace
+
+void refuse_framing(WebKitUserContentManager* content) {
+  const std::string pages = std::string(kOrigin) + "/*";
+  const char* allow_list[] = {pages.c_str(), nullptr};
+  WebKitUserScript* script = webkit_user_script_new(
+      "if (window.top !== window) { window.stop(); location.replace('about:blank'); }",
+      WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
+      allow_list, nullptr);
+  webkit_user_content_manager_add_script(content, script);
+  webkit_user_script_unref(script);
+}
 
 void register_asset_scheme(WebKitWebContext* context, const assets::AssetTable* assets) {
   webkit_web_context_register_uri_scheme(context, kScheme, answer,

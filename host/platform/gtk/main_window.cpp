@@ -3,14 +3,18 @@
 #include <webkit2/webkit2.h>
 
 #include <csignal>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 
 #include "app/identity.hpp"
 #include "bridge/permission_set.hpp"
 #include "platform/gtk/asset_scheme.hpp"
+#include "platform/gtk/downloads.hpp"
 #include "platform/gtk/gobject_ptr.hpp"
 #include "platform/gtk/page_bridge.hpp"
+#include "platform/gtk/printing.hpp"
+#include "platform/gtk/secondary_windows.hpp"
 #include "platform/window.hpp"
 
 namespace tillora::platform {
@@ -68,8 +72,8 @@ void on_automation_started(WebKitWebContext* /*context*/, WebKitAutomationSessio
   g_signal_connect(session, "create-web-view", G_CALLBACK(automation_view), view);
 }
 
-// The page, a WebDriver session or a stop signal closing the window ends the run as closing it
-// does.
+// A WebDriver session ends the run by closing the page. A page of the interface must not end the
+// till on its own, so otherwise only the user (or a stop signal) closes the window.
 void close_window(WebKitWebView* /*view*/, gpointer window) {
   gtk_widget_destroy(GTK_WIDGET(window));
 }
@@ -114,6 +118,12 @@ void run_main_window(const MainWindowConfig& config) {
   const gtk::GObjectPtr<WebKitWebContext> context(
       webkit_web_context_new_with_website_data_manager(data.get()));
   gtk::register_asset_scheme(context.get(), &config.assets);
+  // Cookies outlive the run, beside the rest of the profile.
+  webkit_cookie_manager_set_persistent_storage(
+      webkit_website_data_manager_get_cookie_manager(data.get()),
+      (config.webview_dir / "cookies.sqlite").c_str(), WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+  gtk::Downloads downloads(gtk::Downloads::user_folder());
+  downloads.attach(context.get());
 
   const gtk::GObjectPtr<WebKitUserContentManager> content(webkit_user_content_manager_new());
   auto* view = WEBKIT_WEB_VIEW(g_object_new(
@@ -122,7 +132,16 @@ void run_main_window(const MainWindowConfig& config) {
   if (view == nullptr) {
     throw std::runtime_error("cannot create the web view");
   }
+  gtk::refuse_framing(content.get());
+  gtk::SecondaryWindows::keep_bridge_out(content.get());
   bridge.attach(content.get(), view);
+  gtk::Printing printing(config.automation ? config.prints_dir : std::filesystem::path());
+  printing.attach(view);
+  if (config.automation) {
+    printing.reroute_for_automation(context.get(), content.get());
+  }
+  gtk::SecondaryWindows secondary(printing);
+  secondary.attach(view);
   if (config.automation) {
     webkit_web_context_set_automation_allowed(context.get(), TRUE);
     g_signal_connect(context.get(), "automation-started", G_CALLBACK(on_automation_started), view);
@@ -134,7 +153,9 @@ void run_main_window(const MainWindowConfig& config) {
   GtkWidget* window = make_window();
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
   g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
-  g_signal_connect(view, "close", G_CALLBACK(close_window), window);
+  if (config.automation) {
+    g_signal_connect(view, "close", G_CALLBACK(close_window), window);
+  }
   g_unix_signal_add(SIGTERM, on_stop_signal, window);
   g_unix_signal_add(SIGINT, on_stop_signal, window);
   gtk_widget_show_all(window);
