@@ -1,5 +1,6 @@
-// Store benchmark driver: the store's code in a real page (Debian's Chromium, headless) against
-// `tillora-pos --serve`, beside the same work through the SQLite C API. Writes the medians and
+// Store benchmark driver: the store's code in the till's real window (WebKitGTK, driven by
+// WebKitWebDriver; needs a display) and in a page of `tillora-pos --serve` (Debian's Chromium,
+// headless), beside the same work through the SQLite C API in the same run. Writes the medians and
 // ratios into the "## Local store" section of bench/RESULTS.md.
 //
 //   node bench/store/run.mjs [BUILD_DIR]
@@ -12,17 +13,19 @@ import { join, resolve } from 'node:path'
 import { fileURLToPath } from 'node:url'
 import { chromium } from '@playwright/test'
 import * as prettier from 'prettier'
+import { inWindow } from './window.mjs'
 
 const repoRoot = fileURLToPath(new URL('../..', import.meta.url))
 const buildDir = resolve(repoRoot, process.argv[2] ?? 'build')
 const resultsFile = join(repoRoot, 'bench', 'RESULTS.md')
 
-// [catalogue size, repeats]; searches: a word in 1 of 20 names, and the first keystroke.
+// [catalogue size, repeats]; searches: a word in 1 of 20 names, and the emptied search field
+// (the whole catalogue).
 const rounds = [
   [10_000, 9],
   [50_000, 5],
 ]
-const searches = ['tea', 'a']
+const searches = ['tea', '']
 
 const median = (values) => {
   const sorted = [...values].sort((a, b) => a - b)
@@ -51,11 +54,12 @@ async function startHost(dataDir) {
   const host = spawn(binary, ['--serve', '--port', '0', '--data-dir', dataDir], {
     stdio: ['ignore', 'pipe', 'pipe'],
   })
+  // The whole address as printed, with whatever it carries for opening the page.
   const url = await new Promise((done, fail) => {
     let output = ''
     const read = (chunk) => {
       output += chunk
-      const found = /Tillora POS serving at (http:\/\/127\.0\.0\.1:\d+)\//.exec(output)
+      const found = /Tillora POS serving at (http:\/\/127\.0\.0\.1:\d+\/\S*)\n/.exec(output)
       if (found) done(found[1])
     }
     host.stdout.on('data', read)
@@ -95,6 +99,24 @@ async function wholeStack(url, pageScript) {
   }
 }
 
+// The same page script in the interface's own page of the window.
+async function windowStack(dataDir, pageScript) {
+  const binary = need(join(buildDir, 'bin', 'tillora-pos'), 'the till')
+  const script = await readFile(pageScript, 'utf8')
+  return inWindow(binary, join(dataDir, 'window'), async (execute) => {
+    const results = []
+    for (const [count, repeats] of rounds) {
+      results.push(
+        await execute(
+          `${script}\nreturn tilloraStoreBench.run(arguments[0], arguments[1], arguments[2])`,
+          [count, repeats, searches],
+        ),
+      )
+    }
+    return results
+  })
+}
+
 function rawApi(dataDir) {
   const binary = need(join(buildDir, 'bin', 'bench_store_raw'), 'bench_store_raw')
   return rounds.map(([count, repeats]) => {
@@ -110,50 +132,69 @@ function rawApi(dataDir) {
   })
 }
 
-function section(stack, raw) {
-  const ms = (v) => v.toFixed(1)
+const searchLabel = (text) => (text ? `"${text}"` : 'whole catalogue')
+
+// Per catalogue size and work: the issue's target, as a text and as a check of the figures.
+function target(work, count, ms, raw) {
+  if (work === 'replace') return ['≤ 3× raw', ms / raw <= 3]
+  if (work === 'tea' && count === 10_000) return ['≤ 20 ms', ms <= 20]
+  if (work === '' && count === 10_000) return ['≤ 100 ms and ≤ 2× raw', ms <= 100 && ms / raw <= 2]
+  if (work === '') return ['≤ 2.5× raw', ms / raw <= 2.5]
+  return ['', true]
+}
+
+function section(window, serve, raw, load) {
+  const ms = (v) => (v === undefined ? 'not measured' : v.toFixed(1))
+  const times = (v, r) => (v === undefined ? '–' : `${(v / r).toFixed(1)}×`)
   const lines = [
     '## Local store',
     '',
     `${new Date().toISOString().slice(0, 10)}, ${cpus().length} cores (${cpus()[0]?.model ?? 'unknown'}),` +
-      ` load average at the start ${loadavg()[0].toFixed(1)}. Medians in ms.`,
-    'Whole stack: `LocalStore` bundled into a page in headless Chromium → serve-mode bridge →',
-    'SQL service. Raw: the same statements through the SQLite C API in one transaction, same',
-    'pragmas (WAL, synchronous=FULL), rows read column by column. `node bench/store/run.mjs`.',
-    'The first row is what the bridge itself costs per command (serve mode: one HTTP request on',
-    'loopback); every store operation pays it once.',
+      ` load average ${load.toFixed(1)} at the start. Medians in ms, all from one run.`,
+    "Window: `LocalStore` run in the interface's own page of the real window (WebKitGTK under",
+    'Xvfb, driven by WebKitWebDriver) through its script message handler. Serve: the same script',
+    'in a page of `tillora-pos --serve` in headless Chromium, over loopback HTTP. Raw: the same',
+    'statements through the SQLite C API in one transaction, same schema, index and pragmas (WAL,',
+    'synchronous=FULL), rows read column by column. `node bench/store/run.mjs`. The first row is',
+    "what one command costs by itself (mean of 200 calls, since a page's clock is coarser);",
+    'every store operation pays it once.',
     '',
-    '| Work | Whole stack | Raw C API | Ratio | Target |',
-    '|---|---:|---:|---:|---|',
+    '| Work | Window | Serve | Raw C API | Window / raw | Serve / raw | Target (window) | Met |',
+    '|---|---:|---:|---:|---:|---:|---|---|',
   ]
-  const command = median(stack.flatMap((s) => s.command_ms))
-  lines.push(`| one trivial command (\`SELECT 1\`) | ${ms(command)} | | | |`)
+  const command = (stack) => stack && median(stack.flatMap((s) => s.command_ms))
+  const trivial = command(window)
+  lines.push(
+    `| one trivial command (\`SELECT 1\`) | ${trivial === undefined ? 'not measured' : trivial.toFixed(3)} | ` +
+      `${command(serve).toFixed(3)} | | | | ≤ 0.3 ms | ${trivial === undefined ? '' : trivial <= 0.3 ? 'yes' : 'no'} |`,
+  )
   rounds.forEach(([count], i) => {
-    const [s, r] = [stack[i], raw[i]]
+    const [w, s, r] = [window?.[i], serve[i], raw[i]]
     const size = count.toLocaleString('en-US')
-    const replace = [median(s.replace_ms), median(r.replace_ms)]
-    lines.push(
-      `| \`saveProducts\` of ${size} | ${ms(replace[0])} | ${ms(replace[1])} | ` +
-        `${(replace[0] / replace[1]).toFixed(1)}× | ≤ 5× raw |`,
+    const row = (label, work, wv, sv, rv) => {
+      const [text, met] = target(work, count, wv ?? sv, rv)
+      lines.push(
+        `| ${label} | ${ms(wv)} | ${ms(sv)} | ${ms(rv)} | ${times(wv, rv)} | ${times(sv, rv)} | ${text} | ` +
+          `${text && wv !== undefined ? (met ? 'yes' : 'no') : ''} |`,
+      )
+    }
+    row(
+      `\`saveProducts\` of ${size}`,
+      'replace',
+      w && median(w.replace_ms),
+      median(s.replace_ms),
+      median(r.replace_ms),
     )
     for (const text of searches) {
-      const search = [median(s.search_ms[text]), median(r.search_ms[text])]
-      const target = count === 10_000 ? '< 50 ms' : ''
-      lines.push(
-        `| \`getProducts\` "${text}" in ${size} (${s.search_rows[text]} rows) | ${ms(search[0])} | ` +
-          `${ms(search[1])} | ${(search[0] / search[1]).toFixed(1)}× | ${target} |`,
+      row(
+        `\`getProducts\` ${searchLabel(text)} in ${size} (${s.search_rows[text]} rows)`,
+        text,
+        w && median(w.search_ms[text]),
+        median(s.search_ms[text]),
+        median(r.search_ms[text]),
       )
     }
   })
-  const [replace10k, search10k] = [
-    median(stack[0].replace_ms) / median(raw[0].replace_ms),
-    median(stack[0].search_ms[searches[0]]),
-  ]
-  lines.push(
-    '',
-    `Targets at 10,000: replacement ${replace10k <= 5 ? 'met' : 'missed'} (${replace10k.toFixed(1)}× raw), ` +
-      `search "${searches[0]}" ${search10k < 50 ? 'met' : 'missed'} (${ms(search10k)} ms).`,
-  )
   return lines.join('\n') + '\n'
 }
 
@@ -175,13 +216,22 @@ async function writeSection(text) {
   )
 }
 
+const load = loadavg()[0]
 const dataDir = await mkdtemp(join(tmpdir(), 'tillora-store-bench-'))
-const { host, url, exited } = await startHost(dataDir)
+const { host, url, exited } = await startHost(join(dataDir, 'serve'))
 try {
   const pageScript = buildPageScript()
-  const stack = await wholeStack(url, pageScript)
+  const serve = await wholeStack(url, pageScript)
+  host.kill()
+  let window
+  if (process.env.DISPLAY) {
+    window = await windowStack(dataDir, pageScript).catch((error) => {
+      process.stderr.write(`store bench: window not measured: ${error.message}\n`)
+      return undefined
+    })
+  }
   const raw = rawApi(dataDir)
-  const text = section(stack, raw)
+  const text = section(window, serve, raw, load)
   await writeSection(text)
   process.stdout.write(text)
 } finally {
