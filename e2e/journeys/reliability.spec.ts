@@ -1,0 +1,117 @@
+import { expect, test, type Page } from '@playwright/test'
+import { card, queueSale, signIn } from '../fixtures/journeys'
+import { useTill } from '../fixtures/till'
+
+// The till's promises when the back office misbehaves: a sale is stored once whatever happens to
+// the answer, what the server sends is shown as text, and a session the server ended costs no sale.
+
+const till = useTill()
+
+test.beforeEach(async () => {
+  await till.hq.reset()
+  await till.bridge.invoke('secrets.delete', { key: 'auth_token' })
+})
+
+const db = 'sqlite:tillora-pos.db'
+
+async function queued(ref: string): Promise<unknown[]> {
+  return (await till.bridge.invoke('sql.select', {
+    db,
+    query:
+      'SELECT synced, sync_failed, sync_error, server_invoice_number FROM pending_sales ' +
+      'WHERE offline_ref = ?',
+    values: [ref],
+  })) as unknown[]
+}
+
+async function syncOrders(page: Page): Promise<void> {
+  await card(page, 'Sync Orders').click()
+  await expect(page.getByRole('status')).toHaveText('Orders synced!')
+  await expect(page.getByRole('status')).toBeHidden()
+}
+
+async function ordersFor(ref: string) {
+  return (await till.hq.orders()).filter((order) => order.offline_ref === ref)
+}
+
+test('a save whose answer was lost is stored once, and the retry takes its number', async ({
+  page,
+}) => {
+  const ref = 'OFF-20261216-7301'
+  await signIn(page, till)
+  await till.hq.dropAnswers(1)
+  await queueSale(page, ref)
+
+  // hq stores the sale and closes the connection unanswered. A browser may resend the request
+  // by itself on a fresh connection; otherwise the till records "Network Error" and the next run
+  // sends the sale again. Either way hq is sent it twice and keeps it once.
+  await syncOrders(page)
+  await syncOrders(page)
+
+  await expect.poll(() => till.hq.saveRequests()).toBe(2)
+  const orders = await ordersFor(ref)
+  expect(orders).toHaveLength(1)
+  await expect
+    .poll(() => queued(ref))
+    .toEqual([
+      {
+        synced: 1,
+        sync_failed: 0,
+        sync_error: null,
+        server_invoice_number: orders[0]?.invoice_number,
+      },
+    ])
+})
+
+test('markup in a product name from the server is shown as text and never runs', async ({
+  page,
+}) => {
+  const name = '<img src=x onerror="window.__ran=1"><b>Chai</b><script>window.__ran=1</script>'
+  await page.route(`${till.hq.url}/api/v1/pos/products`, async (route) => {
+    if (route.request().method() !== 'POST') return route.fallback()
+    const response = await route.fetch()
+    const body = (await response.json()) as { data: { products: { name: string }[] } }
+    body.data.products[0]!.name = name
+    await route.fulfill({ response, json: body })
+  })
+  await signIn(page, till)
+  await card(page, 'Sync Product').click()
+  await expect(page.getByRole('status')).toHaveText('Products updated!')
+
+  await page.goto(till.page('/warehouse'))
+  await expect(page.getByRole('cell', { name, exact: true })).toBeVisible()
+  await expect(page.locator('main img, main b, main script')).toHaveCount(0)
+  expect(await page.evaluate(() => '__ran' in window)).toBe(false)
+})
+
+test('a session the server revoked fails the upload with its message and loses no sale', async ({
+  page,
+}) => {
+  const ref = 'OFF-20261216-7302'
+  await signIn(page, till)
+  await till.hq.revokeSessions()
+  await queueSale(page, ref)
+
+  await syncOrders(page)
+  expect(await queued(ref)).toEqual([
+    { synced: 0, sync_failed: 1, sync_error: 'Unauthenticated.', server_invoice_number: null },
+  ])
+  expect(await ordersFor(ref)).toEqual([])
+  // The till does not end the session by itself: the dashboard stays.
+  await expect(card(page, 'Failed Orders').locator('.badge')).toHaveText('1')
+
+  await page.getByRole('button', { name: 'Log out' }).click()
+  await signIn(page, till)
+  await expect.poll(async () => (await ordersFor(ref)).length).toBe(1)
+  const [stored] = await ordersFor(ref)
+  await expect
+    .poll(() => queued(ref))
+    .toEqual([
+      {
+        synced: 1,
+        sync_failed: 0,
+        sync_error: null,
+        server_invoice_number: stored?.invoice_number,
+      },
+    ])
+})
