@@ -270,24 +270,37 @@ describe('PosView', () => {
     expect(view.findAll('.product-card').map((card) => card.get('.name').text())).toEqual(['Soap'])
   })
 
-  it('shows the whole catalogue at once when the search is emptied, then the fresh read', async () => {
+  it('shows the whole catalogue again without a new read, and reads it afresh after a save', async () => {
     const { view, store } = await openPos()
     const names = () => view.findAll('.product-card').map((card) => card.get('.name').text())
     const search = view.get('input[placeholder^="Search products"]')
     await search.setValue('Soap')
     await flushPromises()
+    const reads = store.getProducts.mock.calls.length
 
-    let answer!: () => void
-    const real = store.getProducts.getMockImplementation()!
-    store.getProducts.mockImplementationOnce(
-      (filter) => new Promise((resolve) => (answer = () => resolve(real(filter)))),
-    )
-    store.state.products = [...store.state.products, product({ id: 4, name: 'Comb' })]
     await search.setValue('')
-    expect(names()).toEqual(['Pen', 'Soap', 'Toor Dal'])
-    answer()
     await flushPromises()
+    expect(names()).toEqual(['Pen', 'Soap', 'Toor Dal'])
+    expect(store.getProducts.mock.calls.length).toBe(reads)
+
+    await press(button(view, 'Add Product'))
+    await dialog(view).get('input[placeholder^="e.g."]').setValue('Comb')
+    await press(button(dialog(view), 'Save Product'))
     expect(names()).toEqual(['Comb', 'Pen', 'Soap', 'Toor Dal'])
+  })
+
+  it('shows the downloaded catalogue when the download started on opening ends', async () => {
+    const store = saleStore({ products: structuredClone(catalogue) })
+    const till = tillServices({ token: 'T', online: true })
+    till.services.sync.syncProducts.mockImplementation(async () => {
+      store.state.products = [product({ id: 1, name: 'Downloaded Dal' })]
+      return true
+    })
+    wrapper = (await mountTill('/pos', { ...till.services, store })).wrapper
+    await flushPromises()
+    expect(wrapper.findAll('.product-card .name').map((name) => name.text())).toEqual([
+      'Downloaded Dal',
+    ])
   })
 
   it('gives a renumbered product its own line unless key and name both match', async () => {

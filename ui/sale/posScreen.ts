@@ -64,15 +64,20 @@ export function createPosScreen(
   const selectedCategory = ref<number | ''>('')
   const brand = ref('')
   const reloads = newestWins()
-  // The whole catalogue as last read. Emptying the search is the most common change, and reading
-  // every product again takes the longest: the grid shows this copy at once, and the fresh read
-  // replaces it when it arrives.
+  // The whole catalogue as last read. Emptying the search is the most common change and reading
+  // every product is the longest read, which would also hold up the next search behind it. While
+  // the screen is shown the catalogue changes only through the download it starts and its own
+  // quick entries, and those read it afresh.
   let wholeCatalogue: Product[] | undefined
 
-  async function reloadCatalogue(): Promise<void> {
+  async function reloadCatalogue(options: { afresh?: boolean } = {}): Promise<void> {
+    if (options.afresh) wholeCatalogue = undefined
     const isNewest = reloads.begin()
     const whole = selectedCategory.value === '' && search.value === ''
-    if (whole && wholeCatalogue) products.value = wholeCatalogue
+    if (whole && wholeCatalogue) {
+      products.value = wholeCatalogue
+      return
+    }
     try {
       const found = await store.getProducts({
         ...(selectedCategory.value === '' ? {} : { category_id: selectedCategory.value }),
@@ -91,7 +96,7 @@ export function createPosScreen(
     return reloadCatalogue()
   }
 
-  watch(search, reloadCatalogue)
+  watch(search, () => reloadCatalogue())
 
   // Cart and totals.
   const cart = ref<CartLine[]>([])
@@ -152,7 +157,12 @@ export function createPosScreen(
     dialog.value = ''
   }
 
-  const quickEntry = createQuickEntry({ store, log, reloadCatalogue, close: () => closeDialog() })
+  const quickEntry = createQuickEntry({
+    store,
+    log,
+    reloadCatalogue: () => reloadCatalogue({ afresh: true }),
+    close: () => closeDialog(),
+  })
 
   async function open(): Promise<void> {
     try {
@@ -164,7 +174,10 @@ export function createPosScreen(
     await reloadCatalogue()
     if (!isOnline.value) return
     const quietly = (what: string) => (error: unknown) => log.warn(`billing: ${what}`, error)
-    void sync.syncProducts().catch(quietly('the product download failed')).finally(reloadCatalogue)
+    void sync
+      .syncProducts()
+      .catch(quietly('the product download failed'))
+      .finally(() => reloadCatalogue({ afresh: true }))
     void sync.syncCustomers().catch(quietly('the customer download failed'))
     void sync.syncPendingSales().catch(quietly('the upload run failed'))
   }
