@@ -1,10 +1,6 @@
 // Sessions that end, and the one cashier account across changed settings.
 #include "store/accounts.hpp"
 
-#include <unistd.h>
-
-#include <filesystem>
-
 #include "auth/secrets.hpp"
 #include "hq_fixture.hpp"
 #include "store/schema.hpp"
@@ -14,29 +10,6 @@ namespace {
 
 using nlohmann::json;
 using std::chrono::days;
-
-// A folder of its own for a database file, removed at the end of the test.
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "hq-accounts-test-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) {
-      throw std::runtime_error("mkdtemp failed");
-    }
-    path_ = pattern;
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  [[nodiscard]] std::string file(const std::string& name) const { return (path_ / name).string(); }
-
- private:
-  std::filesystem::path path_;
-};
 
 TEST(SessionLifetimeTest, ASessionEndsItsLifetimeAfterSignInAndIsThenDeleted) {
   init_crypto();

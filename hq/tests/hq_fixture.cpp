@@ -1,5 +1,7 @@
 #include "hq_fixture.hpp"
 
+#include <cstdlib>
+
 namespace hq::testing {
 namespace {
 
@@ -76,6 +78,19 @@ void HqTest::start(ServerConfig config) {
 }
 
 void HqTest::SetUp() { start(test_config()); }
+
+TempFolder::TempFolder() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "hq-test-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) {
+    throw std::runtime_error("cannot create a temporary folder");
+  }
+  path_ = pattern;
+}
+
+TempFolder::~TempFolder() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
 
 nlohmann::json sale(const std::string& offline_ref, double grand_total) {
   return {{"offline_ref", offline_ref},

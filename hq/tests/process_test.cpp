@@ -2,11 +2,13 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <regex>
 
 #include "hq_fixture.hpp"
@@ -17,7 +19,8 @@ namespace {
 // A running tillora-hq child with its standard output read up to the ready line.
 class HqProcess {
  public:
-  explicit HqProcess(std::vector<std::string> args) {
+  // Standard error goes to `log_file`.
+  explicit HqProcess(std::vector<std::string> args, const std::string& log_file = "/dev/null") {
     int out[2];
     if (pipe(out) != 0) {
       throw std::runtime_error("pipe failed");
@@ -26,7 +29,8 @@ class HqProcess {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, out[0]);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, log_file.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
     args.insert(args.begin(), TILLORA_HQ_BINARY);
     std::vector<char*> argv;
     argv.reserve(args.size() + 1);
@@ -164,6 +168,7 @@ TEST(ProcessTest, RefusesABusyPortAndBadFlags) {
       {"--seed", "everything"},
       {"--port", "70000"},
       {"--products", "0"},
+      {"--session-days", "0"},
   };
   for (const auto& args : refused) {
     SCOPED_TRACE(args[0] + " " + args[1]);
@@ -171,6 +176,65 @@ TEST(ProcessTest, RefusesABusyPortAndBadFlags) {
     EXPECT_EQ(second.ready_port(), 0);
     EXPECT_NE(second.wait_for_exit(), 0);
   }
+}
+
+TEST(ProcessTest, SessionDaysComeFromTheEnvironmentToo) {
+  for (const char* days : {"0", "a week"}) {
+    SCOPED_TRACE(days);
+    setenv("TILLORA_HQ_SESSION_DAYS", days, 1);
+    HqProcess refused({"--port", "0"});
+    unsetenv("TILLORA_HQ_SESSION_DAYS");
+    EXPECT_EQ(refused.ready_port(), 0);
+    EXPECT_NE(refused.wait_for_exit(), 0);
+  }
+  setenv("TILLORA_HQ_SESSION_DAYS", "7", 1);
+  HqProcess hq({"--port", "0"});
+  unsetenv("TILLORA_HQ_SESSION_DAYS");
+  EXPECT_GT(hq.ready_port(), 0);
+}
+
+TEST(ProcessTest, TheDatabaseAndItsLogFilesAreTheOwnersAlone) {
+  const TempFolder folder;
+  const std::string data = folder.file("hq.db");
+  HqProcess hq({"--port", "0", "--data", data});
+  HqClient client(hq.ready_port());
+  const std::string token = client.sign_in();
+  ASSERT_EQ(client.post("/api/v1/pos/save", sale("OFF-20261214-3131"), token).status, 200);
+
+  for (const std::string& file : {data, data + "-wal", data + "-shm"}) {
+    SCOPED_TRACE(file);
+    struct stat info {};
+    ASSERT_EQ(stat(file.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600U);
+  }
+}
+
+TEST(ProcessTest, LogsAReplayWhoseBodyDiffersFromTheStoredOne) {
+  const TempFolder folder;
+  const std::string log = folder.file("hq.log");
+  {
+    HqProcess hq({"--port", "0"}, log);
+    HqClient client(hq.ready_port());
+    const std::string token = client.sign_in();
+    // The same sale spelt out differently is no different body.
+    const nlohmann::json first = sale("OFF-20261214-5151");
+    for (const std::string& body :
+         {first.dump(), first.dump(2), sale("OFF-20261214-5151", 999).dump()}) {
+      ASSERT_EQ(client.post_text("/api/v1/pos/save", body, token).status, 200);
+    }
+    EXPECT_EQ(hq.stop_with(SIGTERM), 0);
+  }
+  std::ifstream lines(log);
+  std::vector<std::string> replays;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find("OFF-20261214-5151") != std::string::npos) {
+      replays.push_back(line);
+    }
+  }
+  ASSERT_EQ(replays.size(), 1U);
+  EXPECT_NE(replays[0].find("INV-000001"), std::string::npos) << replays[0];
+  // Bodies never reach the log.
+  EXPECT_EQ(replays[0].find("999"), std::string::npos) << replays[0];
 }
 
 }  // namespace

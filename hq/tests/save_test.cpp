@@ -241,6 +241,35 @@ TEST_F(SaveTest, KeepsTotalsToThePaisa) {
   EXPECT_EQ(orders[0].at("body").at("grand_total"), 0.1 + 0.2);
 }
 
+TEST(OrderFileTest, TotalsKeptInRupeesByAnEarlierBuildBecomePaise) {
+  const TempFolder folder;
+  {
+    Database db(folder.file("hq.db"));
+    db.exec(R"sql(
+CREATE TABLE orders (id INTEGER PRIMARY KEY, offline_ref TEXT NOT NULL UNIQUE,
+  customer_id INTEGER, customer_name TEXT, grand_total REAL NOT NULL, body TEXT NOT NULL,
+  user_id INTEGER NOT NULL, created_at TEXT NOT NULL);
+INSERT INTO orders VALUES (1, 'OFF-20261214-4821', NULL, 'Walk-in Customer', 450.5, '{}', 1,
+  '2026-12-14T10:02:03.456Z');
+)sql");
+  }
+  ServerConfig config;
+  config.port = 0;
+  config.test_controls = true;
+  config.data_file = folder.file("hq.db");
+  HqServer server(config);
+  server.start();
+  HqClient client(server.port());
+  const std::string token = client.sign_in();
+  const Reply next = client.post("/api/v1/pos/save", sale("OFF-20261214-4822", 99.99), token);
+  EXPECT_EQ(next.body.at("data").at("order").at("invoice_number"), "INV-000002");
+
+  const json orders = client.get("/__test__/orders").body.at("data").at("orders");
+  ASSERT_EQ(orders.size(), 2U);
+  EXPECT_EQ(orders[0].at("grand_total"), 450.5);
+  EXPECT_EQ(orders[1].at("grand_total"), 99.99);
+}
+
 TEST_F(SaveTest, RefusesJsonNestedTooDeeplyAndKeepsAnswering) {
   const auto nested = [](std::size_t levels) {
     std::string body = sale("OFF-20261214-9300").dump();
