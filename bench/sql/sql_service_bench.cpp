@@ -165,6 +165,7 @@ int run(const std::filesystem::path& results) {
   double batch = 0;
   double each = 0;
   double select = 0;
+  double compact = 0;
   double read = 0;
   {
     tillora::sql::SqlService service(folder);
@@ -198,6 +199,15 @@ int run(const std::filesystem::path& results) {
     if (answered != static_cast<std::size_t>(kRows)) {
       throw std::runtime_error("select answered " + std::to_string(answered) + " rows");
     }
+    // The form the page asks for: JSON text written row by row, column names once.
+    compact = median_of(kRuns, [&] {
+      return ms_of([&] {
+        (void)service.select({{"db", db},
+                              {"query", "SELECT * FROM products"},
+                              {"values", json::array()},
+                              {"compact", true}});
+      });
+    });
     read = median_of(kRuns, [&] { return raw_read(raw); });
     sqlite3_close(raw);
   }
@@ -210,6 +220,8 @@ int run(const std::filesystem::path& results) {
       {"(e) 10,000 `SqlService::execute` calls, one commit each", figure(each), ratio(each, floor)},
       {"`SqlService::select` of every row and column", figure(select),
        ratio(select, read) + " of the raw read (" + figure(read) + ")"},
+      {"`SqlService::select`, compact (the page's form)", figure(compact),
+       ratio(compact, read) + " of the raw read"},
   };
   std::ostringstream section;
   section << kSection << "\n\n"

@@ -1,7 +1,8 @@
 // The local store's catalogue work done straight through the SQLite C API, as the yardstick for
 // the same work through the whole interface stack: replace the product table in one transaction,
-// then search it with the store's LIKE query. Same schema, same pragmas, same generated
-// catalogue as catalogue.ts.
+// then search it with the store's LIKE query (an empty search text: the whole catalogue, as an
+// emptied search field asks for it). Same schema, index and pragmas, same generated catalogue as
+// catalogue.ts.
 //
 //   bench_store_raw DB_FILE COUNT REPEATS SEARCH...
 //
@@ -39,6 +40,13 @@ constexpr std::string_view kMetaSchema =
 constexpr std::string_view kSearch =
     "SELECT * FROM products WHERE 1=1 AND (name LIKE ? OR barcode LIKE ? OR sku LIKE ?) ORDER BY "
     "name ASC";
+// An emptied search field asks for the whole catalogue: the store adds no condition.
+constexpr std::string_view kWholeCatalogue = "SELECT * FROM products WHERE 1=1 ORDER BY name ASC";
+
+// What the till's SQL service and schema set beside the table.
+constexpr std::string_view kCacheSize = "PRAGMA cache_size=-32000";
+constexpr std::string_view kBarcodeIndex =
+    "CREATE INDEX IF NOT EXISTS products_barcode ON products (barcode)";
 
 struct Product {
   std::int64_t id;
@@ -161,9 +169,9 @@ double replace(sqlite3* db, const std::vector<Product>& products) {
 // Reads every value of every row, as the service does when it builds its answer.
 double search(sqlite3* db, const std::string& text, std::size_t& rows_seen) {
   const auto start = std::chrono::steady_clock::now();
-  Statement query(db, kSearch);
+  Statement query(db, text.empty() ? kWholeCatalogue : kSearch);
   const std::string pattern = "%" + text + "%";
-  for (int i = 1; i <= 3; ++i) {
+  for (int i = 1; !text.empty() && i <= 3; ++i) {
     query.text(i, pattern);
   }
   std::size_t bytes = 0;
@@ -208,7 +216,9 @@ int run(const std::vector<std::string>& args) {
   check(sqlite3_open(file.c_str(), &db), db);
   exec(db, "PRAGMA journal_mode=WAL");
   exec(db, "PRAGMA synchronous=FULL");
+  exec(db, kCacheSize);
   exec(db, kProductsSchema);
+  exec(db, kBarcodeIndex);
   exec(db, kMetaSchema);
 
   const auto products = catalogue(count);
