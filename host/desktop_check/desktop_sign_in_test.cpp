@@ -27,6 +27,7 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 using tillora::desktop_check::ChildProcess;
 using tillora::desktop_check::eventually;
+using tillora::desktop_check::required_environment;
 using tillora::desktop_check::TempFolder;
 using tillora::desktop_check::WebDriverClient;
 using tillora::desktop_check::WebDriverProcess;
@@ -37,14 +38,6 @@ constexpr const char* kPassword = "desktop-check-5512";
 // Limits only for a run that has gone wrong; a healthy one is far quicker.
 constexpr auto kStartLimit = 90s;
 constexpr auto kScreenLimit = 60s;
-
-std::string environment(const char* name) {
-  const char* value = std::getenv(name);
-  if (value == nullptr || *value == '\0') {
-    throw std::runtime_error(std::string(name) + " is not set");
-  }
-  return value;
-}
 
 std::string element(WebDriverClient& browser, const std::string& css) {
   return tillora::desktop_check::wait_for_element(browser, css, kScreenLimit);
@@ -77,12 +70,12 @@ std::optional<std::string> stored_token(const fs::path& data_dir) {
 }
 
 TEST(DesktopWindow, SignsInWithTheTokenInTheSecretStoreAndShowsTheDashboard) {
-  const std::string till_binary = environment("TILLORA_POS_BINARY");
-  const fs::path results = environment("TILLORA_TEST_RESULTS");
+  const std::string till_binary = required_environment("TILLORA_POS_BINARY");
+  const fs::path results = required_environment("TILLORA_TEST_RESULTS");
   const fs::path logs = results / "desktop";
   const TempFolder data("tillora-desktop");
 
-  ChildProcess hq({environment("TILLORA_HQ_BINARY"), "--port", "0", "--seed", "demo",
+  ChildProcess hq({required_environment("TILLORA_HQ_BINARY"), "--port", "0", "--seed", "demo",
                    "--demo-email", kEmail, "--demo-password", kPassword},
                   logs / "hq.log");
   const std::string hq_url = hq.wait_for_output(

@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <optional>
 #include <stdexcept>
 #include <thread>
@@ -15,6 +16,14 @@ namespace {
 constexpr auto kPollInterval = std::chrono::milliseconds(200);
 
 }  // namespace
+
+std::string required_environment(const char* name) {
+  const char* value = std::getenv(name);
+  if (value == nullptr || *value == '\0') {
+    throw std::runtime_error(std::string(name) + " is not set");
+  }
+  return value;
+}
 
 int free_port() {
   const int probe = ::socket(AF_INET, SOCK_STREAM, 0);

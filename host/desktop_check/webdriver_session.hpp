@@ -14,6 +14,9 @@
 // a driver on a free port, a session that starts the till, and waiting for the page.
 namespace tillora::desktop_check {
 
+// The value of an environment variable the check cannot run without; throws when it is unset.
+std::string required_environment(const char* name);
+
 // A TCP port on 127.0.0.1 that nothing listens on at the time of asking.
 int free_port();
 
