@@ -27,5 +27,6 @@ if [[ -n ${DISPLAY:-}${WAYLAND_DISPLAY:-} ]]; then
   "$build_dir/bin/tillora-pos"
   exit
 fi
-echo "No display found: starting serve mode; open the address below in a browser."
+echo "No display found: starting serve mode. Open the whole address printed below in a browser:"
+echo "its token is what lets that browser in, so keep it to yourself."
 "$build_dir/bin/tillora-pos" --serve

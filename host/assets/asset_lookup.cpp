@@ -97,11 +97,17 @@ std::string_view content_type_for(std::string_view key) {
   return "application/octet-stream";
 }
 
+const CompressedFile* find_asset(AssetTable table, std::string_view request_path) {
+  const std::string path = normalise_path(request_path);
+  return find_for(table, path.empty() ? std::string("/index.html") : path);
+}
+
 AssetAnswer lookup_asset(AssetTable table, std::string_view request_path) {
-  std::string path = normalise_path(request_path);
-  const auto* file = find_for(table, path.empty() ? std::string("/index.html") : path);
+  const auto* file = find_asset(table, request_path);
   if (file == nullptr) {
-    return {.status = 500, .content_type = "text/plain", .body = "asset not found: " + path};
+    return {.status = 500,
+            .content_type = "text/plain",
+            .body = "asset not found: " + normalise_path(request_path)};
   }
   return {.status = 200,
           .content_type = std::string(content_type_for(file->key)),

@@ -13,6 +13,10 @@ struct AssetAnswer {
   std::string body;
 };
 
+// The file of the table that answers a request path (query and fragment included, as sent):
+// paths that name no file get the start page. Null only when the table has no start page.
+const CompressedFile* find_asset(AssetTable table, std::string_view request_path);
+
 // Answers a request path (query and fragment included, as sent) from the table, whatever the
 // method: paths that name no file get the start page, so client-side routes load the interface.
 AssetAnswer lookup_asset(AssetTable table, std::string_view request_path);

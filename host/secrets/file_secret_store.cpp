@@ -1,6 +1,7 @@
 #include "secrets/file_secret_store.hpp"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +11,8 @@
 #include <stdexcept>
 #include <string>
 #include <utility>
+
+#include "bridge/json_input.hpp"
 
 namespace tillora::secrets {
 
@@ -74,7 +77,12 @@ json read_all(const std::filesystem::path& file) {
     }
     text.append(buffer, static_cast<std::size_t>(n));
   }
-  json all = json::parse(text, nullptr, false);
+  json all;
+  try {
+    all = bridge::parse_json_input(text);
+  } catch (const bridge::JsonInputError&) {
+    all = nullptr;
+  }
   if (!all.is_object()) {
     throw std::runtime_error("secrets file " + file.string() + " is damaged (not a JSON object)");
   }
@@ -120,6 +128,39 @@ void write_all(const std::filesystem::path& file, const json& all) {
   }
 }
 
+// Holds an exclusive lock on a file beside the secrets file from a change's read to its write, so
+// that two tills (or two stores) changing different keys at once both keep their change.
+class ChangeLock {
+ public:
+  explicit ChangeLock(const std::filesystem::path& file) : fd_(open_lock_file(file)) {
+    while (::flock(fd_.get(), LOCK_EX) != 0) {
+      if (errno != EINTR) {
+        fail(file, "cannot lock", errno);
+      }
+    }
+  }
+  ChangeLock(const ChangeLock&) = delete;
+  ChangeLock& operator=(const ChangeLock&) = delete;
+  ChangeLock(ChangeLock&&) = delete;
+  ChangeLock& operator=(ChangeLock&&) = delete;
+  // Closing the descriptor releases the lock.
+  ~ChangeLock() = default;
+
+ private:
+  static int open_lock_file(const std::filesystem::path& file) {
+    std::filesystem::create_directories(file.parent_path());
+    std::filesystem::path lock = file;
+    lock += ".lock";
+    const int fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) {
+      fail(file, "cannot open its lock file", errno);
+    }
+    return fd;
+  }
+
+  Descriptor fd_;
+};
+
 }  // namespace
 
 FileSecretStore::FileSecretStore(std::filesystem::path file) : file_(std::move(file)) {}
@@ -136,6 +177,7 @@ std::optional<std::string> FileSecretStore::get(const std::string& key) {
 
 void FileSecretStore::set(const std::string& key, const std::string& value) {
   const std::scoped_lock lock(mutex_);
+  const ChangeLock change(file_);
   json all = read_all(file_);
   all[key] = value;
   write_all(file_, all);
@@ -143,6 +185,7 @@ void FileSecretStore::set(const std::string& key, const std::string& value) {
 
 void FileSecretStore::remove(const std::string& key) {
   const std::scoped_lock lock(mutex_);
+  const ChangeLock change(file_);
   json all = read_all(file_);
   if (all.erase(key) > 0) {
     write_all(file_, all);

@@ -9,7 +9,8 @@ namespace tillora::secrets {
 
 // Secrets in one JSON file that only the user can read (mode 0600), for machines without an OS
 // credential store. Every change writes a new file beside the old one and renames it over, so
-// a crash leaves either the old or the new contents, never a torn file.
+// a crash leaves either the old or the new contents, never a torn file. A change holds a lock on
+// a file beside it (`<file>.lock`) from its read to its write, across processes too.
 class FileSecretStore final : public SecretStore {
  public:
   explicit FileSecretStore(std::filesystem::path file);

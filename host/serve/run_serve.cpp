@@ -29,9 +29,9 @@ void block_stop_signals() {
 void run_serve(int port, const std::string& server_url, assets::AssetTable assets,
                RouterFactory make_router, std::ostream& out) {
   ServeServer server(assets, server_url, std::move(make_router));
-  const int bound = server.bind(port);
+  server.bind(port);
   server.start();
-  out << "Tillora POS serving at http://127.0.0.1:" << bound << "/" << std::endl;
+  out << "Tillora POS serving at " << server.address() << std::endl;
 
   const sigset_t signals = stop_signals();
   int received = 0;

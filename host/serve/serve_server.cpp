@@ -2,14 +2,18 @@
 
 #include <httplib.h>
 
+#include <charconv>
 #include <chrono>
 #include <future>
+#include <optional>
 #include <stdexcept>
+#include <string_view>
 #include <utility>
 
-#include "assets/asset_lookup.hpp"
+#include "bridge/json_input.hpp"
 #include "bridge/random_token.hpp"
 #include "serve/request_guard.hpp"
+#include "serve/serve_access.hpp"
 #include "serve/serve_page.hpp"
 
 namespace tillora::serve {
@@ -19,24 +23,60 @@ namespace {
 // loopback, packing a large answer costs far more than sending it.
 constexpr std::string_view kJson = "application/json; charset=utf-8";
 
-void forbid(httplib::Response& response) {
-  response.status = 403;
-  response.set_content("forbidden", "text/plain");
+// Sends bytes that live as long as the server as they are: cpp-httplib compresses a body set as
+// content whenever the client allows it, but never one given by a provider of known length.
+void send_bytes(httplib::Response& response, std::string_view bytes, std::string_view type) {
+  response.set_content_provider(
+      bytes.size(), std::string(type),
+      [bytes](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+        return sink.write(bytes.data() + offset, length);
+      });
 }
 
-std::string to_text(const bridge::Answer& value) {
-  return value.dump(-1, ' ', false, bridge::Answer::error_handler_t::replace);
+// Answers a request whose body was not read, then closes the connection: left open, the unread
+// body would be taken for the next request on it. cpp-httplib closes a connection whose answer
+// could not be completed, so the provider sends the whole text and then reports a failure.
+void answer_and_close(httplib::Response& response, int status, std::string text,
+                      std::string_view type) {
+  response.status = status;
+  response.set_header("Connection", "close");
+  const auto size = text.size();
+  response.set_content_provider(
+      size, std::string(type),
+      [text = std::move(text)](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+        sink.write(text.data() + offset, length);
+        return false;
+      });
+}
+
+std::string error_text(std::string_view message) {
+  return bridge::Answer({{"ok", false}, {"error", message}}).dump();
+}
+
+// The declared body length, or nothing when the header is absent or not a number.
+std::optional<std::size_t> declared_length(const httplib::Request& request) {
+  if (!request.has_header("Content-Length")) {
+    return 0;
+  }
+  const auto text = request.get_header_value("Content-Length");
+  std::size_t length = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), length);
+  if (error != std::errc() || end != text.data() + text.size()) {
+    return std::nullopt;
+  }
+  return length;
 }
 
 }  // namespace
 
 ServeServer::ServeServer(assets::AssetTable assets, std::string server_url,
                          RouterFactory make_router)
-    : assets_(assets),
-      server_url_(std::move(server_url)),
+    : server_url_(std::move(server_url)),
       make_router_(std::move(make_router)),
       secret_(bridge::random_token()),
-      page_script_(serve_bridge_script(secret_, server_url_)),
+      token_(bridge::random_token()),
+      session_(bridge::random_token()),
+      files_(assets, serve_bridge_script(secret_, server_url_)),
       http_(std::make_unique<httplib::Server>()) {}
 
 ServeServer::~ServeServer() { stop(); }
@@ -54,14 +94,11 @@ int ServeServer::bind(int port) {
                                                {serve_origin(port_), localhost_origin(port_)},
                                                bridge::granted_commands()));
 
-  // Every request names this server in its Host header, or it was meant for someone else.
+  http_->set_payload_max_length(kMaxRequestBody);
   http_->set_pre_routing_handler(
       [this](const httplib::Request& request, httplib::Response& response) {
-        if (!host_allowed(request.get_header_value("Host"), port_)) {
-          forbid(response);
-          return httplib::Server::HandlerResponse::Handled;
-        }
-        return httplib::Server::HandlerResponse::Unhandled;
+        return admit(request, response) ? httplib::Server::HandlerResponse::Unhandled
+                                        : httplib::Server::HandlerResponse::Handled;
       });
 
   const std::string invoke_path(kInvokePath);
@@ -101,39 +138,93 @@ void ServeServer::stop() {
   }
 }
 
-void ServeServer::answer_asset(const httplib::Request& request, httplib::Response& response) const {
-  auto answer = assets::lookup_asset(assets_, request.target);
-  response.status = answer.status;
-  if (answer.status == 200 && answer.content_type == "text/html") {
-    answer.body = inject_script(std::move(answer.body), page_script_);
+std::string ServeServer::address() const {
+  return "http://127.0.0.1:" + std::to_string(port_) + "/?" + std::string(kTokenParameter) + "=" +
+         token_;
+}
+
+bool ServeServer::admit(const httplib::Request& request, httplib::Response& response) const {
+  // No other site may show the till inside a frame of its own.
+  response.set_header("Content-Security-Policy", "frame-ancestors 'none'");
+  response.set_header("X-Frame-Options", "DENY");
+
+  // Every request names this server in its Host header, or it was meant for someone else.
+  if (!host_allowed(request.get_header_value("Host"), port_)) {
+    answer_and_close(response, 403, "forbidden", "text/plain");
+    return false;
   }
+  const std::string token_parameter(kTokenParameter);
+  if (request.has_param(token_parameter)) {
+    if (!bridge::same_token(token_, request.get_param_value(token_parameter))) {
+      answer_and_close(response, 403, no_session_page(port_), "text/html; charset=utf-8");
+      return false;
+    }
+    // Away from the address with the token, so it stays out of the address bar.
+    response.set_header("Set-Cookie", session_cookie(session_cookie_name(port_), session_));
+    response.set_header("Location", without_token(request.target));
+    answer_and_close(response, 303, "Opening Tillora POS", "text/plain");
+    return false;
+  }
+  const auto cookie = cookie_value(request.get_header_value("Cookie"), session_cookie_name(port_));
+  if (!cookie || !bridge::same_token(session_, *cookie)) {
+    answer_and_close(response, 403, no_session_page(port_), "text/html; charset=utf-8");
+    return false;
+  }
+  // A command also needs the secret that only served pages carry, and no foreign origin.
+  if (request.method == "POST" && request.path == kInvokePath &&
+      (!bridge::same_token(secret_, request.get_header_value(std::string(kSecretHeader))) ||
+       (request.has_header("Origin") &&
+        !origin_allowed(request.get_header_value("Origin"), port_)))) {
+    answer_and_close(response, 403, "forbidden", "text/plain");
+    return false;
+  }
+  if (request.has_header("Transfer-Encoding")) {
+    answer_and_close(response, 411, "a request body needs a Content-Length", "text/plain");
+    return false;
+  }
+  const auto length = declared_length(request);
+  if (!length) {
+    answer_and_close(response, 400, "invalid Content-Length", "text/plain");
+    return false;
+  }
+  if (*length > kMaxRequestBody) {
+    answer_and_close(response, 413,
+                     "request body larger than " + std::to_string(kMaxRequestBody) + " bytes",
+                     "text/plain");
+    return false;
+  }
+  return true;
+}
+
+void ServeServer::answer_asset(const httplib::Request& request, httplib::Response& response) {
+  const auto file =
+      files_.find(request.target, accepts_brotli(request.get_header_value("Accept-Encoding")));
+  response.status = file.status;
   response.set_header("Cache-Control", "no-store");
-  response.set_content(answer.body, answer.content_type);
+  response.set_header("Vary", "Accept-Encoding");
+  if (file.brotli) {
+    response.set_header("Content-Encoding", "br");
+  }
+  send_bytes(response, file.bytes, file.content_type);
 }
 
 void ServeServer::answer_invoke(const httplib::Request& request,
                                 httplib::Response& response) const {
   const bool has_origin = request.has_header("Origin");
   const std::string origin = request.get_header_value("Origin");
-  if (!bridge::same_token(secret_, request.get_header_value(std::string(kSecretHeader))) ||
-      (has_origin && !origin_allowed(origin, port_))) {
-    forbid(response);
-    return;
-  }
-  const auto body = nlohmann::json::parse(request.body, nullptr, false);
-  if (!body.is_object() || !body.contains("command") || !body["command"].is_string()) {
+  bridge::CommandRequest command;
+  try {
+    command = bridge::parse_command_request(request.body);
+  } catch (const bridge::JsonInputError& error) {
     response.status = 400;
-    response.set_content(to_text({{"ok", false}, {"error", "invalid command request"}}),
-                         kJson.data());
+    response.set_content(error_text(error.what()), kJson.data());
     return;
   }
-  const auto args = body.value("args", nlohmann::json::object());
   const bridge::Caller caller{.window = std::string(bridge::kMainWindow),
                               .origin = has_origin ? origin : serve_origin(port_),
                               .top_frame = true};
   std::promise<bridge::Outcome> outcome;
-  router_->dispatch(caller, body["command"].get<std::string>(),
-                    args.is_null() ? nlohmann::json::object() : args,
+  router_->dispatch(caller, std::move(command.command), std::move(command.args),
                     [&outcome](bridge::Outcome done) { outcome.set_value(std::move(done)); });
   response.set_content(outcome.get_future().get().to_text(), kJson.data());
 }

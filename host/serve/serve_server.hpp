@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -8,6 +9,7 @@
 #include "assets/asset_table.hpp"
 #include "bridge/permission_set.hpp"
 #include "bridge/router.hpp"
+#include "serve/served_files.hpp"
 
 namespace httplib {
 class Server;
@@ -16,6 +18,10 @@ struct Response;
 }  // namespace httplib
 
 namespace tillora::serve {
+
+// The largest request body taken. The largest command the interface sends, replacing a catalogue
+// of 50,000 products, is about 9.4 MB.
+inline constexpr std::size_t kMaxRequestBody = std::size_t{32} * 1024 * 1024;
 
 // Builds the router once the permission set is known (it names the real port).
 using RouterFactory = std::function<std::unique_ptr<bridge::Router>(bridge::PermissionSet)>;
@@ -35,16 +41,24 @@ class ServeServer {
   void stop();
 
   [[nodiscard]] const std::string& secret() const { return secret_; }
+  // The address a person opens, carrying the run's token (once bound).
+  [[nodiscard]] std::string address() const;
 
  private:
-  void answer_asset(const httplib::Request& request, httplib::Response& response) const;
+  // Answers what must not go further (wrong host, no session, the token exchange, a body too
+  // large) before any body is read; true lets the request through to its handler.
+  bool admit(const httplib::Request& request, httplib::Response& response) const;
+  void answer_asset(const httplib::Request& request, httplib::Response& response);
   void answer_invoke(const httplib::Request& request, httplib::Response& response) const;
 
-  assets::AssetTable assets_;
   std::string server_url_;
   RouterFactory make_router_;
   std::string secret_;
-  std::string page_script_;
+  // Exchanged for the session cookie by opening the printed address.
+  std::string token_;
+  // The cookie's value: never printed, so it is in no terminal, log or browser history.
+  std::string session_;
+  ServedFiles files_;
   int port_ = 0;
   std::unique_ptr<bridge::Router> router_;
   std::unique_ptr<httplib::Server> http_;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "bridge/command_error.hpp"
+#include "bridge/json_input.hpp"
 #include "bridge/permission_set.hpp"
 #include "bridge/router.hpp"
 #include "bridge/url_parts.hpp"
@@ -134,6 +135,69 @@ TEST(UrlParts, SplitsOriginAndTarget) {
   for (const auto& c : cases) {
     EXPECT_EQ(origin_of(c.url), c.origin) << c.url;
     EXPECT_EQ(target_of(c.url), c.target) << c.url;
+  }
+}
+
+std::string nested(std::size_t levels) {
+  return std::string(levels, '[') + "1" + std::string(levels, ']');
+}
+
+TEST(JsonInput, DepthCountsContainersButNotBracketsInStrings) {
+  struct Case {
+    std::string text;
+    std::size_t limit;
+    bool deeper;
+  };
+  const std::vector<Case> cases = {
+      {"1", 0, false},
+      {"[1]", 0, true},
+      {R"({"a":[{"b":2}]})", 3, false},
+      {R"({"a":[{"b":2}]})", 2, true},
+      {R"(["[[[[", "{{{{"])", 1, false},
+      {R"(["\"[[[", [2]])", 2, false},
+      {R"(["\\", [[3]]])", 2, true},
+      {R"([[1],[2],[[3]]])", 3, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(nests_deeper_than(c.text, c.limit), c.deeper) << c.text << " limit " << c.limit;
+  }
+}
+
+TEST(JsonInput, CommandRequestsAreReadOneWayAndTooDeepOnesGetAClearError) {
+  const auto plain = parse_command_request(R"({"command":"sql.select","nonce":"n"})");
+  EXPECT_EQ(plain.command, "sql.select");
+  EXPECT_EQ(plain.args, nlohmann::json::object());
+  EXPECT_EQ(plain.message["nonce"], "n");
+  EXPECT_EQ(parse_command_request(R"({"command":"a.b","args":null})").args,
+            nlohmann::json::object());
+  EXPECT_EQ(parse_command_request(R"({"command":"a.b","args":{"v":[1]}})").args["v"][0], 1);
+
+  // The arguments may nest up to the limit, counted from the message itself.
+  const std::string at_limit =
+      R"({"command":"a.b","args":{"v":)" + nested(kMaxJsonDepth - 2) + "}}";
+  EXPECT_EQ(parse_command_request(at_limit).command, "a.b");
+
+  struct Case {
+    std::string text;
+    const char* message;
+  };
+  const std::vector<Case> refused = {
+      {R"({"command":"a.b","args":{"v":)" + nested(kMaxJsonDepth - 1) + "}}",
+       "invalid command request: JSON nested deeper than 64 levels"},
+      {R"({"command":"a.b","args":{"v":)" + nested(100'000) + "}}",
+       "invalid command request: JSON nested deeper than 64 levels"},
+      {"not json", "invalid command request: not valid JSON"},
+      {"[]", "invalid command request"},
+      {R"({"args":{}})", "invalid command request"},
+      {R"({"command":5})", "invalid command request"},
+  };
+  for (const auto& c : refused) {
+    try {
+      (void)parse_command_request(c.text);
+      ADD_FAILURE() << "accepted " << c.text.substr(0, 80);
+    } catch (const JsonInputError& error) {
+      EXPECT_STREQ(error.what(), c.message) << c.text.substr(0, 80);
+    }
   }
 }
 

@@ -16,8 +16,9 @@
 #include <string>
 #include <vector>
 
-// The real executable in serve mode: it announces its address, serves the interface with the
-// session, runs the SQL commands against files in --data-dir, and stops cleanly on a signal.
+// The real executable in serve mode: it announces an address carrying its token, serves the
+// interface with the session to whoever opened that address, runs the SQL commands against files in
+// --data-dir, and stops cleanly on a signal.
 namespace {
 
 namespace fs = std::filesystem;
@@ -106,12 +107,30 @@ TEST_P(ServeProcess, RunsSqlCommandsAndStopsCleanlyOnSignal) {
   std::smatch address;
   const std::string line = till.first_line();
   ASSERT_TRUE(std::regex_match(
-      line, address, std::regex(R"(Tillora POS serving at http://127\.0\.0\.1:(\d+)/\n)")))
+      line, address,
+      std::regex(R"(Tillora POS serving at http://127\.0\.0\.1:(\d+)(/\?token=[0-9a-f]{64})\n)")))
       << line;
   httplib::Client client("127.0.0.1", std::stoi(address[1].str()));
 
+  // Nothing but the printed address opens the till.
+  const auto bare = client.Get("/");
+  ASSERT_TRUE(bare);
+  EXPECT_EQ(bare->status, 403);
+  EXPECT_EQ(bare->body.find("__TILLORA_SERVE__"), std::string::npos);
+
+  // Opened as a browser does: the token buys a session cookie and leads to the bare address.
+  const auto opened = client.Get(address[2].str());
+  ASSERT_TRUE(opened);
+  EXPECT_EQ(opened->status, 303);
+  EXPECT_EQ(opened->get_header_value("Location"), "/");
+  const std::string set_cookie = opened->get_header_value("Set-Cookie");
+  EXPECT_NE(set_cookie.find("; HttpOnly"), std::string::npos) << set_cookie;
+  EXPECT_NE(set_cookie.find("; SameSite=Strict"), std::string::npos) << set_cookie;
+  client.set_default_headers({{"Cookie", set_cookie.substr(0, set_cookie.find(';'))}});
+
   auto page = client.Get("/");
   ASSERT_TRUE(page);
+  EXPECT_EQ(page->status, 200);
   std::smatch session;
   ASSERT_TRUE(std::regex_search(page->body, session,
                                 std::regex(R"(window\.__TILLORA_SERVE__ = (\{.*\});)")));

@@ -1,15 +1,25 @@
 #include "serve/serve_server.hpp"
 
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <optional>
 #include <regex>
 #include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 #include "assets/asset_lookup.hpp"
 #include "assets/asset_table.hpp"
 #include "bridge/command_error.hpp"
+#include "serve/serve_access.hpp"
+#include "serve/served_files.hpp"
 
 namespace tillora::serve {
 namespace {
@@ -33,6 +43,24 @@ class ServeServerTest : public ::testing::Test {
     port_ = server_->bind(0);
     server_->start();
     client_ = std::make_unique<httplib::Client>("127.0.0.1", port_);
+    cookie_ = open_printed_address();
+    client_->set_default_headers({{"Cookie", cookie_}});
+  }
+
+  // Opens the address the server prints, as a person does, and answers the session cookie
+  // ("name=value") it sets.
+  std::string open_printed_address() {
+    const std::string address = server_->address();
+    const auto opened = client_->Get(address.substr(address.find('/', 7)));
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(opened->status, 303);
+    const std::string set_cookie = opened->get_header_value("Set-Cookie");
+    return set_cookie.substr(0, set_cookie.find(';'));
+  }
+
+  [[nodiscard]] std::string token() const {
+    const std::string address = server_->address();
+    return address.substr(address.find("token=") + 6);
   }
 
   [[nodiscard]] std::string host() const { return "127.0.0.1:" + std::to_string(port_); }
@@ -48,8 +76,37 @@ class ServeServerTest : public ::testing::Test {
   std::atomic<int> runs_ = 0;
   std::unique_ptr<ServeServer> server_;
   std::unique_ptr<httplib::Client> client_;
+  std::string cookie_;
   int port_ = 0;
 };
+
+// Sends `request` as raw bytes and answers all the server sent until it closed the connection;
+// fails instead of waiting when the server keeps it open.
+std::string raw_exchange(int port, const std::string& request) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  EXPECT_GE(fd, 0);
+  timeval limit{.tv_sec = 20, .tv_usec = 0};
+  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  EXPECT_EQ(::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  EXPECT_EQ(::send(fd, request.data(), request.size(), MSG_NOSIGNAL),
+            static_cast<ssize_t>(request.size()));
+  std::string answer;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+    if (n <= 0) {
+      EXPECT_EQ(n, 0) << "the server kept the connection open";
+      break;
+    }
+    answer.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  return answer;
+}
 
 TEST_F(ServeServerTest, StartPageCarriesTheSessionRightAfterHead) {
   const auto page = client_->Get("/");
@@ -69,6 +126,130 @@ TEST_F(ServeServerTest, StartPageCarriesTheSessionRightAfterHead) {
   EXPECT_EQ(session["secret"], server_->secret());
   EXPECT_TRUE(std::regex_match(server_->secret(), std::regex("[0-9a-f]{64}")));
   EXPECT_NE(page->body.find("id=\"tillora-pos\""), std::string::npos);
+  EXPECT_EQ(page->get_header_value("Content-Security-Policy"), "frame-ancestors 'none'");
+  EXPECT_EQ(page->get_header_value("X-Frame-Options"), "DENY");
+}
+
+TEST_F(ServeServerTest, OnlyTheOpenedPrintedAddressGivesASessionCookie) {
+  const std::regex printed(R"(http://127\.0\.0\.1:(\d+)/\?token=([0-9a-f]{64}))");
+  std::smatch parts;
+  const std::string address = server_->address();
+  ASSERT_TRUE(std::regex_match(address, parts, printed)) << address;
+  EXPECT_EQ(parts[1].str(), std::to_string(port_));
+
+  httplib::Client stranger("127.0.0.1", port_);
+  const auto opened = stranger.Get("/pos?tab=2&token=" + token());
+  ASSERT_TRUE(opened);
+  EXPECT_EQ(opened->status, 303);
+  EXPECT_EQ(opened->get_header_value("Location"), "/pos?tab=2");
+  const std::string set_cookie = opened->get_header_value("Set-Cookie");
+  EXPECT_TRUE(set_cookie.starts_with("tillora_session_" + std::to_string(port_) + "="));
+  for (const char* attribute : {"; Path=/", "; HttpOnly", "; SameSite=Strict"}) {
+    EXPECT_NE(set_cookie.find(attribute), std::string::npos) << attribute;
+  }
+  // The cookie is not the printed token, so neither a terminal nor a history holds it.
+  EXPECT_EQ(set_cookie.find(token()), std::string::npos);
+  EXPECT_EQ(set_cookie.find(server_->secret()), std::string::npos);
+
+  // The token serves the whole run: a second browser opening the address gets in too.
+  const auto again = stranger.Get("/?token=" + token());
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->status, 303);
+  const auto page = stranger.Get("/", {{"Cookie", set_cookie.substr(0, set_cookie.find(';'))}});
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->status, 200);
+  EXPECT_NE(page->body.find(server_->secret()), std::string::npos);
+}
+
+TEST_F(ServeServerTest, WithoutTheSessionPagesAndCommandsGetOnlyTheOpenTheAddressPage) {
+  std::string wrong_token = token();
+  wrong_token.back() = wrong_token.back() == '0' ? '1' : '0';
+  const std::string cookie_name = session_cookie_name(port_);
+  const std::string wrong_cookie = cookie_name + "=" + wrong_token;
+  struct Case {
+    const char* why;
+    std::string target;
+    httplib::Headers headers;
+  };
+  const std::vector<Case> cases = {
+      {"no cookie", "/", {}},
+      {"no cookie, a client-side route", "/pos", {}},
+      {"wrong token", "/?token=" + wrong_token, {}},
+      {"empty token", "/?token=", {}},
+      {"wrong cookie", "/", {{"Cookie", wrong_cookie}}},
+      {"cookie of another port",
+       "/",
+       {{"Cookie", "tillora_session_1=" + cookie_.substr(cookie_.find('=') + 1)}}},
+  };
+  httplib::Client stranger("127.0.0.1", port_);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    const auto page = stranger.Get(c.target, c.headers);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->status, 403);
+    EXPECT_FALSE(page->has_header("Set-Cookie"));
+    EXPECT_NE(page->body.find("Open the address the till printed"), std::string::npos);
+    EXPECT_EQ(page->body.find(server_->secret()), std::string::npos);
+    EXPECT_EQ(page->get_header_value("X-Frame-Options"), "DENY");
+  }
+
+  // Knowing the command secret is not enough without the cookie.
+  const auto command =
+      stranger.Post("/__tillora__/invoke", {{"X-Tillora-Secret", server_->secret()}},
+                    R"({"command":"sql.select","args":{}})", "application/json");
+  ASSERT_TRUE(command);
+  EXPECT_EQ(command->status, 403);
+  EXPECT_NE(command->body.find("Open the address the till printed"), std::string::npos);
+  EXPECT_EQ(runs_, 0);
+}
+
+TEST(AcceptEncoding, BrotliOnlyWhereTheClientAllowsIt) {
+  const std::vector<std::pair<const char*, bool>> cases = {
+      {"br", true},
+      {"gzip, deflate, br, zstd", true},
+      {"BR;q=0.5", true},
+      {"gzip, br;q=0.001", true},
+      {"*", true},
+      {"gzip;q=1, *;q=0.1", true},
+      {"", false},
+      {"gzip, deflate", false},
+      {"identity", false},
+      {"br;q=0", false},
+      {"br; q=0.000, gzip", false},
+      {"*, br;q=0", false},
+      {"*;q=0", false},
+      {"brotli", false},
+  };
+  for (const auto& [header, allowed] : cases) {
+    EXPECT_EQ(accepts_brotli(header), allowed) << header;
+  }
+}
+
+TEST(TokenParameter, LeavesTheRestOfTheAddressAsItWas) {
+  const std::vector<std::pair<const char*, const char*>> cases = {
+      {"/?token=abc", "/"},
+      {"/pos?token=abc", "/pos"},
+      {"/pos?a=1&token=abc", "/pos?a=1"},
+      {"/pos?token=abc&a=1&b=2", "/pos?a=1&b=2"},
+      {"/pos?tokens=1&token=abc", "/pos?tokens=1"},
+      {"/pos", "/pos"},
+  };
+  for (const auto& [target, kept] : cases) {
+    EXPECT_EQ(without_token(target), kept) << target;
+  }
+}
+
+TEST(SessionCookie, FoundByItsExactName) {
+  const std::vector<std::tuple<const char*, std::optional<std::string>>> cases = {
+      {"tillora_session_1420=abc", "abc"},
+      {"a=1; tillora_session_1420=abc; b=2", "abc"},
+      {"tillora_session_14200=abc", std::nullopt},
+      {"xtillora_session_1420=abc", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& [header, value] : cases) {
+    EXPECT_EQ(cookie_value(header, "tillora_session_1420"), value) << header;
+  }
 }
 
 TEST_F(ServeServerTest, AssetsAnswerForEveryMethodWithQueriesIgnored) {
@@ -93,6 +274,66 @@ TEST_F(ServeServerTest, AssetsAnswerForEveryMethodWithQueriesIgnored) {
   ASSERT_TRUE(put);
   EXPECT_EQ(put->status, 200);
   EXPECT_EQ(put->get_header_value("Content-Type"), "text/html");
+}
+
+TEST_F(ServeServerTest, AssetsGoOutAsEmbeddedOrDecodedButNeverCompressedPerRequest) {
+  const assets::CompressedFile* bundle = nullptr;
+  for (const auto& file : assets::embedded_assets()) {
+    if (file.key.ends_with(".js")) {
+      bundle = &file;
+    }
+  }
+  ASSERT_NE(bundle, nullptr);
+  const std::string key(bundle->key);
+  const std::string embedded(reinterpret_cast<const char*>(bundle->brotli.data()),
+                             bundle->brotli.size());
+  const std::string decoded = assets::lookup_asset(assets::embedded_assets(), key).body;
+  client_->set_decompress(false);
+
+  const auto brotli = client_->Get(key, {{"Accept-Encoding", "gzip, deflate, br"}});
+  ASSERT_TRUE(brotli);
+  EXPECT_EQ(brotli->get_header_value("Content-Encoding"), "br");
+  EXPECT_EQ(brotli->get_header_value("Vary"), "Accept-Encoding");
+  EXPECT_EQ(brotli->body, embedded);
+
+  for (const char* accepted : {"gzip, deflate", "identity", "br;q=0, gzip"}) {
+    const auto plain = client_->Get(key, {{"Accept-Encoding", accepted}});
+    ASSERT_TRUE(plain);
+    EXPECT_FALSE(plain->has_header("Content-Encoding")) << accepted;
+    EXPECT_EQ(plain->body, decoded) << accepted;
+  }
+
+  // Pages carry the session script, so they always go out decoded.
+  const auto page = client_->Get("/", {{"Accept-Encoding", "br"}});
+  ASSERT_TRUE(page);
+  EXPECT_FALSE(page->has_header("Content-Encoding"));
+  EXPECT_NE(page->body.find("__TILLORA_SERVE__"), std::string::npos);
+}
+
+TEST_F(ServeServerTest, BodiesBeyondTheLimitAreRefusedUnreadAndTheConnectionClosed) {
+  const std::string headers = "Host: 127.0.0.1:" + std::to_string(port_) +
+                              "\r\nCookie: " + cookie_ +
+                              "\r\nX-Tillora-Secret: " + server_->secret() + "\r\n";
+  // Only the first bytes of the declared body are ever sent: an answer proves it was not awaited.
+  const std::string too_large = "POST /__tillora__/invoke HTTP/1.1\r\n" + headers +
+                                "Content-Length: " + std::to_string(kMaxRequestBody + 1) +
+                                "\r\n\r\n{\"command\":";
+  EXPECT_TRUE(raw_exchange(port_, too_large).starts_with("HTTP/1.1 413 "));
+  const std::string to_an_asset =
+      "PUT /assets/x.js HTTP/1.1\r\n" + headers + "Content-Length: 67108864\r\n\r\nxxxx";
+  EXPECT_TRUE(raw_exchange(port_, to_an_asset).starts_with("HTTP/1.1 413 "));
+  const std::string chunked = "POST /__tillora__/invoke HTTP/1.1\r\n" + headers +
+                              "Transfer-Encoding: chunked\r\n\r\n10\r\n{\"command\":";
+  EXPECT_TRUE(raw_exchange(port_, chunked).starts_with("HTTP/1.1 411 "));
+  // A refusal before the body is read closes the connection rather than take the rest of the
+  // body for a request of its own.
+  const std::string no_session =
+      "POST /__tillora__/invoke HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port_) +
+      "\r\nContent-Length: 40\r\n\r\nGET / HTTP/1.1\r\n";
+  const auto refused = raw_exchange(port_, no_session);
+  EXPECT_TRUE(refused.starts_with("HTTP/1.1 403 "));
+  EXPECT_EQ(refused.find("HTTP/1.1", 1), std::string::npos) << refused;
+  EXPECT_EQ(runs_, 0);
 }
 
 TEST_F(ServeServerTest, CommandRoundTripKeepsAnswerKeyOrder) {
@@ -169,6 +410,14 @@ TEST_F(ServeServerTest, CommandEndpointTakesOnlyWellFormedPosts) {
     ASSERT_TRUE(answer);
     EXPECT_EQ(answer->status, 400) << body;
   }
+  // Nested this deep, a value would exhaust the stack when written out again.
+  const std::string deep = R"({"command":"sql.select","args":{"v":)" + std::string(100'000, '[') +
+                           std::string(100'000, ']') + "}}";
+  const auto too_deep = invoke(deep, {{"X-Tillora-Secret", server_->secret()}});
+  ASSERT_TRUE(too_deep);
+  EXPECT_EQ(too_deep->status, 400);
+  EXPECT_EQ(too_deep->body,
+            R"({"ok":false,"error":"invalid command request: JSON nested deeper than 64 levels"})");
   EXPECT_EQ(runs_, 0);
 }
 

@@ -6,10 +6,11 @@ import { join, resolve } from 'node:path'
 import { fileURLToPath } from 'node:url'
 
 // Global set-up of the host tests: the real till in serve mode on a free loopback port, over a
-// fresh data folder, reached by the tests through TILLORA_SERVE_URL.
+// fresh data folder, reached by the tests through TILLORA_SERVE_URL: the whole address the till
+// printed, whose token each test file's transport exchanges for a session as a browser does.
 
 const repoRoot = fileURLToPath(new URL('../..', import.meta.url))
-const servingLine = /Tillora POS serving at (http:\/\/127\.0\.0\.1:\d+)\//
+const servingLine = /Tillora POS serving at (http:\/\/127\.0\.0\.1:\d+\/\S*)\n/
 // Generous: a cold start on a busy two-core machine.
 const startLimitMs = 60_000
 

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <utility>
 
+#include "bridge/json_input.hpp"
 #include "bridge/json_text.hpp"
 #include "bridge/permission_set.hpp"
 #include "bridge/random_token.hpp"
@@ -105,25 +106,26 @@ void PageBridge::handle(JSCValue* message, WebKitScriptMessageReply* reply) {
   // refused below for want of the nonce.
   gchar* text = jsc_value_is_string(message) != FALSE ? jsc_value_to_string(message)
                                                       : jsc_value_to_json(message, 0);
-  const auto request = nlohmann::json::parse(text != nullptr ? text : "", nullptr, false);
-  g_free(text);
-  if (!request.is_object() || !request.contains("command") || !request["command"].is_string()) {
-    webkit_script_message_reply_return_error_message(reply, "invalid command request");
+  bridge::CommandRequest request;
+  try {
+    request = bridge::parse_command_request(text != nullptr ? text : "");
+  } catch (const bridge::JsonInputError& error) {
+    g_free(text);
+    webkit_script_message_reply_return_error_message(reply, error.what());
     return;
   }
-  const auto nonce = request.value("nonce", nlohmann::json());
+  g_free(text);
+  const auto nonce = request.message.value("nonce", nlohmann::json());
   const char* page = webkit_web_view_get_uri(view_);
   const bridge::Caller caller{
       .window = std::string(bridge::kMainWindow),
       .origin = bridge::origin_of(page != nullptr ? page : ""),
       .top_frame = nonce.is_string() && bridge::same_token(nonce_, nonce.get<std::string>())};
-  auto args = request.value("args", nlohmann::json::object());
 
   auto* pending = new PendingReply{webkit_script_message_reply_ref(reply),
                                    JSC_CONTEXT(g_object_ref(jsc_value_get_context(message))),
                                    {}};
-  router_->dispatch(caller, request["command"].get<std::string>(),
-                    args.is_null() ? nlohmann::json::object() : std::move(args),
+  router_->dispatch(caller, std::move(request.command), std::move(request.args),
                     [pending](bridge::Outcome outcome) {
                       pending->outcome = std::move(outcome);
                       g_idle_add(deliver, pending);

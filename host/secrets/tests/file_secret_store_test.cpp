@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -66,11 +67,13 @@ TEST_F(FileSecretStoreTest, FileIsPrivateWhateverTheUmaskAndLeavesNoTemporaryCop
   ::umask(old_mask);
 
   EXPECT_EQ(mode_of(file()), 0600);
+  EXPECT_EQ(mode_of(fs::path(file()) += ".lock"), 0600);
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(file().parent_path())) {
     names.push_back(entry.path().filename().string());
   }
-  EXPECT_EQ(names, std::vector<std::string>{"secrets.json"});
+  std::ranges::sort(names);
+  EXPECT_EQ(names, (std::vector<std::string>{"secrets.json", "secrets.json.lock"}));
 }
 
 TEST_F(FileSecretStoreTest, ReplacesTheFileRatherThanRewritingItInPlace) {
@@ -136,6 +139,33 @@ TEST_F(FileSecretStoreTest, ConcurrentWritersLoseNoKey) {
     for (int j = 0; j < 5; ++j) {
       EXPECT_EQ(reopened.get("k" + std::to_string(i) + "-" + std::to_string(j)),
                 std::to_string(i * j));
+    }
+  }
+}
+
+// Two tills on one data folder each open their own store: only a lock on the file itself keeps
+// one's change from being written over by the other's.
+TEST_F(FileSecretStoreTest, StoresOfSeparateTillsOnOneFileLoseNoKey) {
+  constexpr int kTills = 4;
+  constexpr int kKeys = 6;
+  std::vector<std::thread> tills;
+  tills.reserve(kTills);
+  for (int i = 0; i < kTills; ++i) {
+    tills.emplace_back([this, i] {
+      FileSecretStore own(file());
+      for (int j = 0; j < kKeys; ++j) {
+        own.set("till" + std::to_string(i) + "-" + std::to_string(j), std::to_string(j));
+      }
+    });
+  }
+  for (auto& till : tills) {
+    till.join();
+  }
+  FileSecretStore reopened(file());
+  for (int i = 0; i < kTills; ++i) {
+    for (int j = 0; j < kKeys; ++j) {
+      EXPECT_EQ(reopened.get("till" + std::to_string(i) + "-" + std::to_string(j)),
+                std::to_string(j));
     }
   }
 }

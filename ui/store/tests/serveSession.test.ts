@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest'
-import { readServeSession } from '../serveTransport'
+import { readServeSession, sessionCookieOf } from '../serveTransport'
 
 const page = (script: string): string =>
   `<!doctype html><html><head><script>${script}</script></head><body></body></html>`
@@ -26,4 +26,20 @@ describe('reading the serve-mode session from the start page', () => {
   ])('fails plainly on %s', (_, html) => {
     expect(() => readServeSession(html)).toThrow(/serve mode/)
   })
+})
+
+describe('the session cookie set by opening the printed address', () => {
+  it.each([
+    [['tillora_session_1420=abc; Path=/; HttpOnly; SameSite=Strict'], '1420', 'abc'],
+    [['theme=dark; Path=/', 'tillora_session_39001=f00d; HttpOnly'], '39001', 'f00d'],
+  ])('is found among %j', (headers, port, value) => {
+    expect(sessionCookieOf(headers)).toEqual({ name: `tillora_session_${port}`, value })
+  })
+
+  it.each([[[]], [['theme=dark; Path=/']], [['tillora_session_1420; HttpOnly']]])(
+    'is missed plainly in %j',
+    (headers) => {
+      expect(() => sessionCookieOf(headers)).toThrow(/set no session cookie/)
+    },
+  )
 })

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstddef>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace tillora::bridge {
+
+// Deeper than anything the interface sends (a command's arguments holding a sale's lines are a
+// handful of levels), and shallow enough that no recursive walk of a value can run out of stack.
+inline constexpr std::size_t kMaxJsonDepth = 64;
+
+// JSON from outside the host that cannot be taken; the message says why.
+class JsonInputError : public std::runtime_error {
+ public:
+  explicit JsonInputError(const std::string& message) : std::runtime_error(message) {}
+};
+
+// Whether objects and arrays in `text` nest more than `limit` levels; brackets inside strings do
+// not count. Answers before any of the text is parsed.
+bool nests_deeper_than(std::string_view text, std::size_t limit);
+
+// The text as JSON; throws JsonInputError when it is not JSON or nests deeper than kMaxJsonDepth.
+nlohmann::json parse_json_input(std::string_view text);
+
+// A page's command message: {"command": "<name>", "args": {…}} with what else the transport sends.
+struct CommandRequest {
+  std::string command;
+  nlohmann::json args;
+  // The rest of the message (its args moved out), for what a transport carries beside the
+  // command: the window's nonce.
+  nlohmann::json message;
+};
+
+// Both transports read a command message here; throws JsonInputError with the text the caller
+// gets back. Missing or null args become an empty object.
+CommandRequest parse_command_request(std::string_view text);
+
+}  // namespace tillora::bridge
