@@ -12,7 +12,8 @@ async function startIn(path: string, secrets: Record<string, string>) {
     invoke: async (command: string, args: Record<string, unknown>) => {
       if (command === 'secrets.get') return secrets[args['key'] as string] ?? null
       if (command === 'sql.load') return 'sqlite:tillora-pos.db'
-      if (command === 'sql.select') return /COUNT/.test(args['query'] as string) ? [{ cnt: 0 }] : []
+      if (command === 'sql.select')
+        return /COUNT/.test(args['query'] as string) ? [{ columns: ['cnt'], rows: [[0]] }] : []
       if (command === 'sql.execute') return [0, 0]
       if (command === 'sql.batch') return null
       throw new Error(`Command ${command} not allowed by ACL`)
@@ -58,6 +59,16 @@ describe('start-up', { timeout: 60_000 }, () => {
     )
     for (const request of sent) {
       expect(request).toMatchObject({ authorization: 'Bearer T1', accept: 'application/json' })
+    }
+  })
+
+  it('names the stored user and warehouse for the sales of a run that starts signed in', async () => {
+    localStorage.setItem('auth_user', JSON.stringify({ id: 7, name: 'Asha', warehouse: { id: 3 } }))
+    try {
+      await startIn('/', { auth_token: 'T1' })
+      expect(globalThis).toMatchObject({ __POS_USER_ID__: 7, __POS_WAREHOUSE_ID__: 3 })
+    } finally {
+      localStorage.removeItem('auth_user')
     }
   })
 

@@ -2,7 +2,7 @@ import { createApp } from 'vue'
 import { createRouter, createWebHistory } from 'vue-router'
 import { config, currentApiRoot, defaultServerAddress } from '../server/config'
 import { http, setJsonHeaders } from '../server/http'
-import { pageRun } from '../server/pageRun'
+import { pageRun, publishUserKeys } from '../server/pageRun'
 import { SessionService, SyncService } from '../server/services'
 import { LocalStore } from '../store/LocalStore'
 import App from './App.vue'
@@ -29,6 +29,9 @@ export async function startInterface(): Promise<void> {
   }
   const token = SessionService.getAuthToken()
   if (token) SessionService.setAuthToken(token)
+  // A session kept from an earlier run still names who sells and where.
+  const user = SessionService.getAuthUser()
+  if (token && user) publishUserKeys(pageRun, user)
   setJsonHeaders(http)
 
   createApp(App)
