@@ -30,6 +30,12 @@ async function syncOrders(page: Page): Promise<void> {
   await expect(page.getByRole('status')).toBeHidden()
 }
 
+/** Signs in and waits until the dashboard has opened the database and counted the catalogue. */
+async function openDashboard(page: Page): Promise<void> {
+  await signIn(page, till)
+  await expect(card(page, 'Sync Product').locator('.line')).toHaveText(/\d+ products available/)
+}
+
 async function ordersFor(ref: string) {
   return (await till.hq.orders()).filter((order) => order.offline_ref === ref)
 }
@@ -38,7 +44,7 @@ test('a save whose answer was lost is stored once, and the retry takes its numbe
   page,
 }) => {
   const ref = 'OFF-20261216-7301'
-  await signIn(page, till)
+  await openDashboard(page)
   await till.hq.dropAnswers(1)
   await queueSale(page, ref)
 
@@ -88,7 +94,7 @@ test('a session the server revoked fails the upload with its message and loses n
   page,
 }) => {
   const ref = 'OFF-20261216-7302'
-  await signIn(page, till)
+  await openDashboard(page)
   await till.hq.revokeSessions()
   await queueSale(page, ref)
 
@@ -101,6 +107,8 @@ test('a session the server revoked fails the upload with its message and loses n
   await expect(card(page, 'Failed Orders').locator('.badge')).toHaveText('1')
 
   await page.getByRole('button', { name: 'Log out' }).click()
+  // Signing out reloads the interface, which then shows the login screen.
+  await expect(page.getByRole('button', { name: 'Sign In to POS' })).toBeVisible()
   await signIn(page, till)
   await expect.poll(async () => (await ordersFor(ref)).length).toBe(1)
   const [stored] = await ordersFor(ref)
