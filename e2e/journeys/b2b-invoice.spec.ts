@@ -11,7 +11,10 @@ test.beforeEach(async () => {
 
 const db = 'sqlite:tillora-pos.db'
 
-/** The first name of a downloaded table, once the dashboard's download has filled it. */
+/**
+ * The first name of a downloaded table, once the dashboard's download has filled it. Asked only
+ * after the dashboard shows its products, so the page has made its tables by then.
+ */
 async function firstDownloaded(table: 'customers' | 'products'): Promise<string> {
   let name = ''
   await expect
@@ -36,6 +39,9 @@ test('an invoice made offline keeps its fields and is uploaded with them; the dr
   page,
 }) => {
   await signIn(page, till)
+  await expect(card(page, 'Sync Product').locator('.line')).toHaveText(
+    /^[1-9]\d* products available$/,
+  )
   const customer = await firstDownloaded('customers')
   const product = await firstDownloaded('products')
   await till.goOffline(page)
