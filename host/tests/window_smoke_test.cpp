@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <array>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <string>
@@ -19,8 +21,9 @@
 // The real window under Xvfb, driven through WebKitGTK's WebDriver with nothing but what any
 // page of the interface can do: the start page comes from the embedded table, the bridge answers
 // and refuses as it should, the database file appears in WAL mode, local storage and cookies
-// outlive the process; prints go to PDF files under --automation, also from a window the page
-// opened and wrote, and no page can frame the interface.
+// outlive the process; downloads land in the download folder without a dialog; prints go to PDF
+// files under --automation, also from a window the page opened and wrote; and no page can frame
+// the interface.
 namespace {
 
 namespace fs = std::filesystem;
@@ -198,7 +201,19 @@ TEST_F(WindowSmoke, StartsFromTheEmbeddedTableWithAWorkingBridgeAndLastingStorag
   EXPECT_EQ(again.browser().execute("return document.cookie;"), "smoke=" + remembered);
 }
 
-TEST_F(WindowSmoke, PrintsToPdfAlsoFromAWindowItOpensAndCannotBeFramed) {
+std::string file_text(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST_F(WindowSmoke, PrintsOpensWindowsAndDownloadsWithoutDialogsAndCannotBeFramed) {
+  // The user's download folder as xdg-user-dir reads it; the till inherits it through the driver.
+  const fs::path downloads = data_ / "Downloads";
+  fs::create_directories(downloads);
+  std::ofstream(data_ / "user-dirs.dirs") << "XDG_DOWNLOAD_DIR=\"" << downloads.string() << "\"\n";
+  ::setenv("XDG_CONFIG_HOME", data_.c_str(), 1);
+  std::ofstream(downloads / "sales.csv") << "kept";
+
   const WebDriverProcess driver(results_ / "window-smoke" / "webdriver-print.log");
   TillWindow till(driver.port(), data_);
   auto& page = till.browser();
@@ -222,6 +237,15 @@ TEST_F(WindowSmoke, PrintsToPdfAlsoFromAWindowItOpensAndCannotBeFramed) {
                          " return !!(d && d.getElementById('tillora-pos'));"),
             false)
       << "the interface shows inside a frame";
+
+  // A download is saved without a dialog beside, never over, a file of the same name.
+  page.execute(
+      "const a = document.createElement('a');"
+      " a.href = URL.createObjectURL(new Blob(['name,total\\nA,1'], { type: 'text/csv' }));"
+      " a.download = 'sales.csv'; document.body.appendChild(a); a.click();");
+  eventually([&] { return file_text(downloads / "sales (1).csv") == "name,total\nA,1"; },
+             kPageLimit, "the download in " + downloads.string());
+  EXPECT_EQ(file_text(downloads / "sales.csv"), "kept");
 
   // window.open() needs a user's click, as the invoice's Print button gives it: the page writes
   // the document into the new window and prints it from there.
