@@ -33,6 +33,7 @@ export function memoryStore(contents: Partial<StoreContents> = {}) {
     init: vi.fn(async () => 'sqlite:tillora-pos.db'),
     getPendingSaleCount: vi.fn(async () => state.pendingCount),
     getFailedSales: async () => state.failedSales,
+    getAllSales: async () => state.failedSales,
     getProducts: async () => state.products,
     getMeta: async (key: string) => (key === 'products_synced_at' ? state.productsSyncedAt : null),
   }
