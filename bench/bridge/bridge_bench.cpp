@@ -130,11 +130,19 @@ class ServeTill {
     const std::string first =
         std::fgets(line.data(), line.size(), out) != nullptr ? line.data() : "";
     std::fclose(out);
-    std::smatch port;
-    if (!std::regex_search(first, port, std::regex(R"(127\.0\.0\.1:(\d+)/)"))) {
+    std::smatch address;
+    if (!std::regex_search(first, address, std::regex(R"(127\.0\.0\.1:(\d+)(/\S*))"))) {
       throw std::runtime_error("the till did not start: " + first);
     }
-    http_ = std::make_unique<httplib::Client>("127.0.0.1", std::stoi(port[1].str()));
+    http_ = std::make_unique<httplib::Client>("127.0.0.1", std::stoi(address[1].str()));
+    // The printed address carries the run's token; opening it sets the session cookie that every
+    // request then needs, as it does for a browser.
+    const auto opened = http_->Get(address[2].str());
+    if (!opened || !opened->has_header("Set-Cookie")) {
+      throw std::runtime_error("opening the printed address gave no session: " + first);
+    }
+    const std::string cookie = opened->get_header_value("Set-Cookie");
+    http_->set_default_headers({{"Cookie", cookie.substr(0, cookie.find(';'))}});
     const auto page = http_->Get("/");
     std::smatch session;
     if (!page || !std::regex_search(page->body, session,
