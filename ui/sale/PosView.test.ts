@@ -193,6 +193,7 @@ describe('PosView', () => {
     expect(dialog(view).text()).toContain('Pay Cash')
     expect(button(view, 'Save Offline').attributes('disabled')).toBeUndefined()
     expect(warn).toHaveBeenCalledWith(expect.stringContaining('not recorded'), expect.any(Error))
+    expect(view.text()).toContain('Sale not saved: disk full')
     warn.mockRestore()
   })
 

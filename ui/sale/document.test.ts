@@ -2,6 +2,7 @@ import { describe, expect, it } from 'vitest'
 import {
   buildSaleDocument,
   makeOfflineRef,
+  unusedOfflineRef,
   paymentsFor,
   saleStaff,
   type CartLine,
@@ -150,6 +151,18 @@ describe('makeOfflineRef', () => {
 
   it('is 17 characters of the local date and four digits', () => {
     expect(makeOfflineRef()).toMatch(/^OFF-\d{8}-[1-9]\d{3}$/)
+  })
+})
+
+describe('unusedOfflineRef', () => {
+  it('draws again while the till already holds the reference, up to its tries', async () => {
+    const used = new Set(['OFF-20270305-1000', 'OFF-20270305-1001'])
+    const draws = ['OFF-20270305-1000', 'OFF-20270305-1001', 'OFF-20270305-1002']
+    const next = () => draws.shift() ?? 'none left'
+    expect(await unusedOfflineRef(async (ref) => used.has(ref), next)).toBe('OFF-20270305-1002')
+
+    const always = () => 'OFF-20270305-4821'
+    expect(await unusedOfflineRef(async () => true, always, 3)).toBe('OFF-20270305-4821')
   })
 })
 

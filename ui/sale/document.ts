@@ -51,6 +51,22 @@ export function makeOfflineRef(now: Date = new Date(), random: () => number = Ma
   return `OFF-${date}-${Math.floor(1000 + random() * 9000)}`
 }
 
+/**
+ * A reference no sale of this till carries yet. The server keeps one order per reference, so a
+ * second sale under a reference already used would be taken for a repeat and dropped. Four digits
+ * a day leave room for thousands of sales; past the tries the last draw is used.
+ */
+export async function unusedOfflineRef(
+  isUsed: (offlineRef: string) => Promise<boolean>,
+  draw: () => string = makeOfflineRef,
+  tries = 50,
+): Promise<string> {
+  let offlineRef = draw()
+  for (let attempt = 1; attempt < tries && (await isUsed(offlineRef)); attempt++)
+    offlineRef = draw()
+  return offlineRef
+}
+
 export function lineTotal(line: Pick<CartLine, 'sales_price' | 'qty'>): number {
   return line.sales_price * line.qty
 }

@@ -11,7 +11,7 @@ import {
   buildSaleDocument,
   cartSubtotal,
   grandTotal as grandTotalOf,
-  makeOfflineRef,
+  unusedOfflineRef,
   paymentsFor,
   saleStaff,
   WALK_IN_CUSTOMER,
@@ -224,7 +224,7 @@ export function createPosScreen(
         splitCard: amountOf(splitCard.value),
       })
       const document = buildSaleDocument({
-        offlineRef: makeOfflineRef(),
+        offlineRef: await unusedOfflineRef(store.hasOfflineRef),
         cart: cart.value,
         customer: customer.value,
         discount: discountAmount.value,
@@ -242,7 +242,10 @@ export function createPosScreen(
       lastSale.value = { document, reference, at: new Date(), change: soldChange }
       dialog.value = 'success'
     } catch (error) {
+      // The payment dialog stays open so the cashier can confirm again; saying so keeps the
+      // cashier from taking the sale as saved.
       log.warn('billing: the sale could not be queued; it was not recorded', error)
+      notify(`Sale not saved: ${error instanceof Error ? error.message : String(error)}`, 'error')
     } finally {
       confirming.value = false
     }

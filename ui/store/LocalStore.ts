@@ -150,6 +150,16 @@ async function saveUploadedSale(sale: SaleInput, invoiceNumber: string | number)
   await SqlBridge.execute(db, query, values)
 }
 
+async function hasOfflineRef(offlineRef: string): Promise<boolean> {
+  const db = await init()
+  const rows = await SqlBridge.select(
+    db,
+    'SELECT 1 FROM pending_sales WHERE offline_ref = ? LIMIT 1',
+    [offlineRef],
+  )
+  return rows.length > 0
+}
+
 // Every sale the till holds: queued, refused and uploaded, oldest first.
 async function getAllSales<Item = unknown, Payment = unknown>(): Promise<
   PendingSale<Item, Payment>[]
@@ -262,6 +272,7 @@ export const LocalStore = {
   getCustomers,
   savePendingSale,
   saveUploadedSale,
+  hasOfflineRef,
   getAllSales,
   getPendingSales,
   getFailedSales,

@@ -86,6 +86,8 @@ CREATE TABLE IF NOT EXISTS meta (
 // search that matches a few rows out of tens of thousands.
 export const indexes = [
   'CREATE INDEX IF NOT EXISTS products_barcode ON products (barcode)',
+  // Checkout looks a new offline reference up among the till's sales before using it.
+  'CREATE INDEX IF NOT EXISTS pending_sales_offline_ref ON pending_sales (offline_ref)',
 ] as const
 
 // Columns added after the first release of the tables: nullable, added when a database written

@@ -67,6 +67,7 @@ export function saleStore(
       state.products = state.products.map((p) => (p.id === id ? { ...p, current_stock: stock } : p))
     }),
     logStockAddition: vi.fn(async () => {}),
+    hasOfflineRef: vi.fn<(offlineRef: string) => Promise<boolean>>(async () => false),
     savePendingSale: vi.fn<(sale: SaleInput) => Promise<void>>(async () => {}),
     saveUploadedSale: vi.fn<(sale: SaleInput, invoiceNumber: string | number) => Promise<void>>(
       async () => {},

@@ -1,4 +1,5 @@
 import { afterEach, expect, it, vi } from 'vitest'
+import { indexes } from '../schema'
 
 // The order in which the store's first opening sends its commands, with a host that answers
 // only when the test says so. What the SQL does is checked against the real host elsewhere.
@@ -59,15 +60,16 @@ it('opens once, and runs no statement of any caller before the tables and their 
     null,
     [],
   ])
-  expect(host.log.slice(0, 11)).toEqual([
+  expect(host.log.slice(0, 11 + indexes.length)).toEqual([
     'load',
     ...Array<string>(6).fill('create'),
     'SELECT name FROM pragma_table_info(?)',
     'ALTER TABLE pending_sales ADD COLUMN warehouse_id INTEGER',
     'ALTER TABLE pending_sales ADD COLUMN staff_user_id INTEGER',
     'ALTER TABLE pending_sales ADD COLUMN invoice_fields TEXT',
+    ...indexes,
   ])
-  expect(host.log.slice(11).sort()).toEqual([
+  expect(host.log.slice(11 + indexes.length).sort()).toEqual([
     'SELECT * FROM held_orders ORDER BY created_at DESC',
     'SELECT value FROM meta WHERE key=?',
   ])
