@@ -106,10 +106,10 @@ test('the sales export quotes a customer name that holds a comma', async ({ page
   await page.getByRole('button', { name: '⭳ Export' }).click()
   const download = await downloading
   expect(download.suggestedFilename()).toBe('sales.csv')
-  const [{ created_at: createdAt }] = (await sql(
-    'SELECT created_at FROM pending_sales WHERE offline_ref = ?',
-    [ref],
-  )) as { created_at: string }[]
+  const [row] = (await sql('SELECT created_at FROM pending_sales WHERE offline_ref = ?', [
+    ref,
+  ])) as { created_at: string }[]
+  const createdAt = row?.created_at
   expect(await readFile(await download.path(), 'utf8')).toBe(
     `Invoice,Date,Customer,Total,Status\n${ref},${createdAt},"Sharma, Ravi",1250.5,Pending`,
   )
