@@ -1,9 +1,7 @@
-import { spawn, type ChildProcess } from 'node:child_process'
+import { spawn } from 'node:child_process'
 import { createWriteStream, mkdirSync } from 'node:fs'
 import { dirname } from 'node:path'
-
-// Generous: a cold start while the other benchmarks load the machine.
-const startLimitMs = 60_000
+import { announcedAddress } from '../../e2e/fixtures/processes'
 
 /** A server process of a trial, which the trial may kill at any moment. */
 export interface Running {
@@ -45,7 +43,7 @@ export async function startProcess(options: {
     await exited
   }
   try {
-    const address = await readyLine(options.name, child, options.ready)
+    const address = await announcedAddress(options.name, child, options.ready)
     return { address, pid: child.pid ?? 0, kill, alive, exited }
   } catch (error) {
     await kill('SIGKILL')
@@ -72,29 +70,6 @@ export function runToEnd(
     child.once('exit', (code, signal) => {
       clearTimeout(timer)
       done({ code, output, stillRunning: signal === 'SIGKILL' })
-    })
-  })
-}
-
-function readyLine(name: string, child: ChildProcess, ready: RegExp): Promise<string> {
-  return new Promise((found, fail) => {
-    let output = ''
-    const timer = setTimeout(() => {
-      fail(new Error(`${name} did not say it was ready; it wrote:\n${output}`))
-    }, startLimitMs)
-    const read = (chunk: Buffer): void => {
-      output += chunk.toString()
-      const match = ready.exec(output)
-      if (match?.[1]) {
-        clearTimeout(timer)
-        found(match[1])
-      }
-    }
-    child.stdout?.on('data', read)
-    child.stderr?.on('data', read)
-    child.once('exit', (code, signal) => {
-      clearTimeout(timer)
-      fail(new Error(`${name} ended (${code ?? signal}) before it was ready:\n${output}`))
     })
   })
 }
