@@ -9,6 +9,8 @@ if [[ -z ${DISPLAY:-} ]]; then
 fi
 "$build_dir/bin/bench_sql_service" bench/RESULTS.md
 node bench/store/run.mjs "$build_dir"
+# The billing screen in the window: search keystroke to painted grid, confirm to success view.
+node bench/sale/pos.mjs "$build_dir"
 "$build_dir/bin/bench_hq" bench/RESULTS.md
 # Through the till's bridge, serve and window mode.
 "$build_dir/bin/bridge_bench" "$build_dir/bin/tillora-pos" bench/RESULTS.md

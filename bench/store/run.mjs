@@ -7,12 +7,12 @@
 
 import { spawn, spawnSync } from 'node:child_process'
 import { existsSync } from 'node:fs'
-import { mkdtemp, readFile, rm, writeFile } from 'node:fs/promises'
+import { mkdtemp, readFile, rm } from 'node:fs/promises'
 import { cpus, loadavg, tmpdir } from 'node:os'
 import { join, resolve } from 'node:path'
 import { fileURLToPath } from 'node:url'
 import { chromium } from '@playwright/test'
-import * as prettier from 'prettier'
+import { median, writeSection } from '../common/results.mjs'
 import { inWindow } from './window.mjs'
 
 const repoRoot = fileURLToPath(new URL('../..', import.meta.url))
@@ -26,12 +26,6 @@ const rounds = [
   [50_000, 5],
 ]
 const searches = ['tea', '']
-
-const median = (values) => {
-  const sorted = [...values].sort((a, b) => a - b)
-  const mid = sorted.length >> 1
-  return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2
-}
 
 function need(path, what) {
   if (!existsSync(path)) throw new Error(`${what} is missing at ${path}; run make build first`)
@@ -198,24 +192,6 @@ function section(window, serve, raw, load) {
   return lines.join('\n') + '\n'
 }
 
-// Only this section is ours; other benchmarks keep theirs. The file stays in the repo's format.
-async function writeSection(text) {
-  const old = existsSync(resultsFile)
-    ? await readFile(resultsFile, 'utf8')
-    : '# Benchmark results\n'
-  const start = old.indexOf('## Local store')
-  const next = start < 0 ? -1 : old.indexOf('\n## ', start + 1)
-  const updated =
-    start < 0
-      ? `${old.trimEnd()}\n\n${text}`
-      : `${old.slice(0, start)}${text}${next < 0 ? '' : `\n${old.slice(next + 1)}`}`
-  const options = await prettier.resolveConfig(resultsFile)
-  await writeFile(
-    resultsFile,
-    await prettier.format(updated, { ...options, filepath: resultsFile }),
-  )
-}
-
 const load = loadavg()[0]
 const dataDir = await mkdtemp(join(tmpdir(), 'tillora-store-bench-'))
 const { host, url, exited } = await startHost(join(dataDir, 'serve'))
@@ -232,7 +208,7 @@ try {
   }
   const raw = rawApi(dataDir)
   const text = section(window, serve, raw, load)
-  await writeSection(text)
+  await writeSection(resultsFile, '## Local store', text)
   process.stdout.write(text)
 } finally {
   host.kill()

@@ -1,7 +1,7 @@
 // The store benchmark's page script in the till's real window: WebKitWebDriver starts
 // `tillora-pos --automation` (WebKitGTK; needs a display, Xvfb will do) and the script runs in the
 // interface's own page, through the window's command bridge. WebDriver's HTTP protocol is spoken
-// directly; only two commands are needed.
+// directly.
 
 import { spawn } from 'node:child_process'
 import { createServer } from 'node:net'
@@ -40,8 +40,9 @@ async function until(what, check, seconds) {
   }
 }
 
-// Runs `body` (a function of `execute(script, args)`) against a fresh window of the till.
-export async function inWindow(binary, dataDir, body) {
+// Runs `body` (a function of `execute(script, args)` and `command(method, path, body)`, a
+// WebDriver command of the session) against a fresh window of the till; `args` go to the till too.
+export async function inWindow(binary, dataDir, body, args = []) {
   const port = await freePort()
   const driver = spawn('WebKitWebDriver', [`--port=${port}`], { stdio: 'ignore' })
   const base = `http://127.0.0.1:${port}`
@@ -58,19 +59,21 @@ export async function inWindow(binary, dataDir, body) {
           timeouts: { script: 900_000 },
           'webkitgtk:browserOptions': {
             binary,
-            args: ['--automation', '--data-dir', dataDir],
+            args: ['--automation', '--data-dir', dataDir, ...args],
           },
         },
       },
     })
-    const execute = (script, args = []) =>
-      driverCall(base, 'POST', `/session/${session.sessionId}/execute/sync`, { script, args })
+    const command = (method, path, content) =>
+      driverCall(base, method, `/session/${session.sessionId}${path}`, content)
+    const execute = (script, values = []) =>
+      command('POST', '/execute/sync', { script, args: values })
     await until(
       "the window's page loaded",
       () => execute("return document.readyState === 'complete' && !!window.__TILLORA__"),
       60,
     )
-    return await body(execute)
+    return await body(execute, command)
   } finally {
     if (session) await driverCall(base, 'DELETE', `/session/${session.sessionId}`).catch(() => {})
     driver.kill()
