@@ -75,7 +75,7 @@ TEST_F(RequestGateTest, ARefusedBodyDoesNotSpoilTheNextRequestOnTheSameConnectio
   browser.keep_alive();
   const std::string token = browser.sign_in();
   json large = sale("OFF-20261214-8080");
-  large["note"] = std::string(200 * 1024, 'x');
+  large["note"] = std::string(std::size_t{200} * 1024, 'x');
 
   const struct {
     const char* why;

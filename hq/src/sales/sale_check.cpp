@@ -95,7 +95,9 @@ std::optional<std::string> sale_problem(const nlohmann::json& body) {
         return label + " must have a numeric amount.";
       }
       if (!within(payment.at("amount"), -kLargestAmount)) {
-        return label + " must have an amount " + kAmountRange + ".";
+        std::string problem = label;
+        problem.append(" must have an amount ").append(kAmountRange).append(".");
+        return problem;
       }
     }
   }
