@@ -28,7 +28,7 @@ step "vue-tsc" npx vue-tsc --noEmit -p ui/tsconfig.json
 
 step "ctest" ctest --test-dir "$build_dir" --output-on-failure --output-junit "$PWD/$results/ctest.xml"
 step "vitest" env TILLORA_BUILD_DIR="$build_dir" npx vitest run --config ui/vitest.config.ts \
-  --reporter=default --reporter=junit --outputFile.junit="$results/vitest.xml"
+  --reporter=default --reporter=junit --outputFile.junit="$PWD/$results/vitest.xml"
 if [[ -f e2e/playwright.config.ts ]]; then
   step "playwright" env PLAYWRIGHT_JUNIT_OUTPUT_NAME="$results/playwright.xml" \
     TILLORA_BUILD_DIR="$build_dir" npx playwright test --config e2e/playwright.config.ts \
