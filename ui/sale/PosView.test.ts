@@ -112,7 +112,7 @@ describe('PosView', () => {
     expect(view.text()).toContain('No products found. Tap "Sync Product" on home to load products.')
   })
 
-  it('posts an online sale once, shows the invoice number and journals it as uploaded', async () => {
+  it('posts an online sale once, shows the invoice number and keeps the sale marked uploaded', async () => {
     let reply!: (answer: FakeReply) => void
     const { view, store, requests } = await openPos({
       answer: () => new Promise((resolve) => (reply = resolve)),
@@ -142,8 +142,8 @@ describe('PosView', () => {
     })
     expect(dialog(view).text()).toContain('Sale Complete!')
     expect(dialog(view).get('.reference').text()).toBe('INV-000042')
-    expect(store.saveUploadedSale).toHaveBeenCalledWith(requests[0]!.body, 'INV-000042')
-    expect(store.savePendingSale).not.toHaveBeenCalled()
+    expect(store.savePendingSale).toHaveBeenCalledWith(requests[0]!.body)
+    expect(store.markSaleSynced).toHaveBeenCalledWith(1, 'INV-000042')
 
     await press(button(view, 'New Sale'))
     expect(view.find('[role=dialog]').exists()).toBe(false)
@@ -181,20 +181,43 @@ describe('PosView', () => {
     ])
     expect(dialog(view).text()).toContain(heading)
     expect(dialog(view).get('.reference').text()).toBe(queued.offline_ref + suffix)
-    expect(store.saveUploadedSale).not.toHaveBeenCalled()
+    expect(store.markSaleSynced).not.toHaveBeenCalled()
   })
 
-  it('keeps the payment dialog open when the sale cannot be queued', async () => {
-    const { view, store } = await openPos({ online: false })
-    const warn = vi.spyOn(console, 'warn').mockImplementation(() => {})
-    store.savePendingSale.mockRejectedValueOnce(new Error('disk full'))
-    await press(button(view, 'Pay Cash'))
-    await press(button(view, 'Save Offline'))
-    expect(dialog(view).text()).toContain('Pay Cash')
-    expect(button(view, 'Save Offline').attributes('disabled')).toBeUndefined()
-    expect(warn).toHaveBeenCalledWith(expect.stringContaining('not recorded'), expect.any(Error))
-    expect(view.text()).toContain('Sale not saved: disk full')
-    warn.mockRestore()
+  describe('when the disk is full', () => {
+    const full = new Error('SQLite error 13: database or disk is full')
+    const plainly = "The till's disk is full. Free some space on it, then try again."
+
+    it('keeps the payment dialog open and says so in plain words when the sale is not saved', async () => {
+      const { view, store } = await openPos({ online: false })
+      const warn = vi.spyOn(console, 'warn').mockImplementation(() => {})
+      store.savePendingSale.mockRejectedValueOnce(full)
+      await press(button(view, 'Pay Cash'))
+      await press(button(view, 'Save Offline'))
+      expect(dialog(view).text()).toContain('Pay Cash')
+      expect(button(view, 'Save Offline').attributes('disabled')).toBeUndefined()
+      // The diagnostic log keeps the store's own text.
+      expect(warn).toHaveBeenCalledWith(expect.stringContaining('not recorded'), full)
+      expect(view.get('[role=status]').text()).toBe(`Sale not saved: ${plainly}`)
+      warn.mockRestore()
+    })
+
+    it('completes an online sale the server took and warns that the till kept no copy', async () => {
+      const { view, store } = await openPos({
+        answer: () => ({ status: 201, body: { data: { order: { invoice_number: 'INV-5' } } } }),
+      })
+      const warn = vi.spyOn(console, 'warn').mockImplementation(() => {})
+      store.savePendingSale.mockRejectedValueOnce(full)
+      await press(button(view, 'Pay Cash'))
+      await press(button(view, 'Complete Sale'))
+      expect(dialog(view).text()).toContain('Sale Complete!')
+      expect(dialog(view).get('.reference').text()).toBe('INV-5')
+      expect(view.get('[role=status]').text()).toBe(
+        `Sale sent to the server, but not kept at the till: ${plainly}`,
+      )
+      expect(warn).toHaveBeenCalledWith(expect.any(String), full)
+      warn.mockRestore()
+    })
   })
 
   it('holds an order with its customer and resumes it in place of the cart', async () => {

@@ -1,7 +1,11 @@
 import { describe, expect, it, vi } from 'vitest'
+import { createSyncService } from '../server/SyncService'
 import { fakeHttp, type FakeReply } from '../server/testing/fakeHttp'
+import type { PendingSale, SaleInput } from '../store/LocalStore'
 import { recordSale } from './checkout'
 import { buildSaleDocument } from './document'
+
+const API = 'http://hq.test/api/v1'
 
 const document = buildSaleDocument({
   offlineRef: 'OFF-20261214-4821',
@@ -13,43 +17,80 @@ const document = buildSaleDocument({
   staff: { staff_user_id: 1, warehouse_id: 1 },
 })
 
-function checkout(reply: FakeReply, journalFails = false) {
-  const { client, requests } = fakeHttp(() => reply)
+/** The queue as rows, with every store call and request in the order they happened. */
+function till(answer: () => FakeReply | Promise<FakeReply>) {
+  const events: string[] = []
+  const { client, requests } = fakeHttp(() => {
+    events.push('post')
+    return answer()
+  })
+  const rows: PendingSale[] = []
   const store = {
-    savePendingSale: vi.fn(async () => {}),
-    saveUploadedSale: vi.fn(async () => {
-      if (journalFails) throw new Error('database is locked')
+    savePendingSale: vi.fn(async (sale: SaleInput) => {
+      events.push('queue')
+      const row = { ...sale, id: rows.length + 1, synced: 0, sync_failed: 0 } as PendingSale
+      rows.push(row)
+      return row.id
     }),
+    markSaleSynced: vi.fn(async (id: number, invoiceNumber: string | number) => {
+      events.push('mark uploaded')
+      Object.assign(rows[id - 1]!, { synced: 1, server_invoice_number: invoiceNumber })
+    }),
+    markSaleFailed: vi.fn(async (id: number, message: string) => {
+      Object.assign(rows[id - 1]!, { sync_failed: 1, sync_error: message })
+    }),
+    getPendingSales: vi.fn(async () =>
+      rows.filter((row) => row.synced === 0).map((r) => ({ ...r })),
+    ),
+    saveProducts: vi.fn(async () => {}),
+    saveCustomers: vi.fn(async () => {}),
   }
-  const log = { warn: vi.fn() }
-  const env = { http: client, apiRoot: () => 'http://hq.test/api/v1', store, log }
-  return { env, store, log, requests }
+  const log = { warn: vi.fn(), error: vi.fn() }
+  const sync = createSyncService({
+    http: client,
+    apiRoot: API,
+    store,
+    platformOnline: () => true,
+    log,
+  })
+  const env = { http: client, apiRoot: () => API, store, sync, log }
+  return { env, store, sync, rows, log, events, requests }
+}
+
+const accepted = (number: unknown): FakeReply => ({
+  status: 201,
+  body: { data: { order: { invoice_number: number } } },
+})
+
+/** A reply the test sends when it chooses, so that something can happen while a post waits. */
+function heldReply() {
+  let release: (reply: FakeReply) => void = () => {}
+  const reply = new Promise<FakeReply>((resolve) => (release = resolve))
+  return { reply: () => reply, release: (r: FakeReply) => release(r) }
 }
 
 describe('recordSale', () => {
   it.each([
-    [
-      'the invoice number of the answer',
-      { data: { order: { invoice_number: 'INV-000007' } } },
-      'INV-000007',
-    ],
-    ['a numeric invoice number as text', { data: { order: { invoice_number: 7 } } }, '7'],
+    ['the invoice number of the answer', accepted('INV-000007'), 'INV-000007'],
+    ['a numeric invoice number as text', accepted(7), '7'],
     [
       'the offline reference when the answer holds none',
-      { data: { invoice_number: 'INV-1' } },
+      { status: 201, body: { data: { invoice_number: 'INV-1' } } } as FakeReply,
       'OFF-20261214-4821',
     ],
   ])(
-    'online, an accepted sale shows %s and is journaled, not queued',
-    async (_case, body, shown) => {
-      const { env, store, requests } = checkout({ status: 201, body })
+    'online, queues the sale before posting it, then marks it uploaded with %s',
+    async (_c, reply, shown) => {
+      const { env, rows, events, requests } = till(() => reply)
 
-      await expect(recordSale(env, document, true)).resolves.toBe(shown)
+      await expect(recordSale(env, document, true)).resolves.toEqual({ reference: shown })
+      expect(events).toEqual(['queue', 'post', 'mark uploaded'])
       expect(requests.map((r) => [r.method, r.url, r.body])).toEqual([
-        ['POST', 'http://hq.test/api/v1/pos/save', JSON.parse(JSON.stringify(document))],
+        ['POST', `${API}/pos/save`, JSON.parse(JSON.stringify(document))],
       ])
-      expect(store.saveUploadedSale).toHaveBeenCalledWith(document, shown)
-      expect(store.savePendingSale).not.toHaveBeenCalled()
+      expect(rows).toMatchObject([
+        { offline_ref: document.offline_ref, synced: 1, server_invoice_number: shown },
+      ])
     },
   )
 
@@ -58,31 +99,86 @@ describe('recordSale', () => {
     ['no answer', 'no reply' as FakeReply],
     // A captive portal's page is not the server's answer: the sale may never have reached it.
     ['a page that is not JSON', { status: 200, body: '<html>Wi-Fi login</html>' } as FakeReply],
-  ])('online, %s queues the sale and marks the reference queued', async (_case, reply) => {
-    const { env, store } = checkout(reply)
-    await expect(recordSale(env, document, true)).resolves.toBe('OFF-20261214-4821 (queued)')
-    expect(store.savePendingSale).toHaveBeenCalledWith(document)
-    expect(store.saveUploadedSale).not.toHaveBeenCalled()
+  ])('online, %s leaves the sale queued and marks the reference queued', async (_case, reply) => {
+    const { env, rows, events } = till(() => reply)
+    await expect(recordSale(env, document, true)).resolves.toEqual({
+      reference: 'OFF-20261214-4821 (queued)',
+    })
+    expect(events).toEqual(['queue', 'post'])
+    expect(rows).toMatchObject([{ offline_ref: document.offline_ref, synced: 0, sync_failed: 0 }])
   })
 
   it('offline, queues the sale without a request', async () => {
-    const { env, store, requests } = checkout({ status: 200 })
-    await expect(recordSale(env, document, false)).resolves.toBe('OFF-20261214-4821')
+    const { env, rows, requests } = till(() => ({ status: 200 }))
+    await expect(recordSale(env, document, false)).resolves.toEqual({
+      reference: 'OFF-20261214-4821',
+    })
     expect(requests).toEqual([])
-    expect(store.savePendingSale).toHaveBeenCalledWith(document)
+    expect(rows).toMatchObject([{ offline_ref: document.offline_ref, synced: 0 }])
   })
 
-  it('keeps an accepted sale accepted when the journal cannot be written', async () => {
-    const reply = { status: 200, body: { data: { order: { invoice_number: 'INV-9' } } } }
-    const { env, store, log } = checkout(reply, true)
-    await expect(recordSale(env, document, true)).resolves.toBe('INV-9')
-    expect(store.savePendingSale).not.toHaveBeenCalled()
+  it('keeps an accepted sale accepted and queued when it cannot be marked uploaded', async () => {
+    const { env, store, rows, log } = till(() => accepted('INV-9'))
+    store.markSaleSynced.mockRejectedValueOnce(new Error('SQLite error 5: database is locked'))
+    await expect(recordSale(env, document, true)).resolves.toEqual({ reference: 'INV-9' })
+    expect(rows).toMatchObject([{ synced: 0 }])
     expect(log.warn).toHaveBeenCalledOnce()
   })
 
-  it('fails when an unsent sale cannot be queued, so nothing is shown as recorded', async () => {
-    const { env, store } = checkout('no reply')
-    store.savePendingSale.mockRejectedValueOnce(new Error('disk I/O error'))
-    await expect(recordSale(env, document, true)).rejects.toThrow('disk I/O error')
+  describe('when the sale cannot be queued', () => {
+    const full = new Error('SQLite error 13: database or disk is full')
+
+    it('online, still posts it and says the till kept no copy when the server takes it', async () => {
+      const { env, store, requests } = till(() => accepted('INV-3'))
+      store.savePendingSale.mockRejectedValueOnce(full)
+      await expect(recordSale(env, document, true)).resolves.toEqual({
+        reference: 'INV-3',
+        notKept: full,
+      })
+      expect(requests).toHaveLength(1)
+      expect(store.markSaleSynced).not.toHaveBeenCalled()
+    })
+
+    it.each([
+      ['online, refused', true, { status: 422, body: { message: 'No.' } } as FakeReply],
+      ['online, unanswered', true, 'no reply' as FakeReply],
+      ['offline', false, accepted('INV-3')],
+    ])(
+      '%s, fails with the store error so nothing is shown as recorded',
+      async (_c, online, reply) => {
+        const { env, store } = till(() => reply)
+        store.savePendingSale.mockRejectedValueOnce(full)
+        await expect(recordSale(env, document, online)).rejects.toBe(full)
+      },
+    )
+  })
+
+  describe('beside an upload run', () => {
+    it.each([
+      ['accepted', accepted('INV-4'), 1],
+      ['refused', { status: 422, body: { message: 'No.' } } as FakeReply, 2],
+    ])(
+      'a run started while checkout posts leaves the sale to checkout; once %s, posts it %i time(s) in all',
+      async (_c, reply, posts) => {
+        const held = heldReply()
+        const { env, sync, rows, requests } = till(held.reply)
+
+        const recording = recordSale(env, document, true)
+        await vi.waitFor(() => expect(requests).toHaveLength(1))
+        // The run reads the queue while the post waits, and finds the new row.
+        const staleQueue = await env.store.getPendingSales()
+        expect(staleQueue).toHaveLength(1)
+        await sync.syncPendingSales()
+        expect(requests).toHaveLength(1)
+
+        held.release(reply)
+        await recording
+        // A run or retry that read the row before checkout marked it sends it only if checkout
+        // did not get it uploaded.
+        await sync.retrySale(staleQueue[0]!)
+        expect(requests).toHaveLength(posts)
+        expect(rows).toHaveLength(1)
+      },
+    )
   })
 })

@@ -3,6 +3,7 @@ import { amountOf } from '../frame/amounts'
 import type { TillServices } from '../frame/context'
 import type { ToastKind } from '../frame/toast'
 import type { Customer, HeldOrder, Product } from '../store/LocalStore'
+import { localFaultMessage } from '../store/localFault'
 import { addToCart, changeQty, removeLine } from './cart'
 import { categoriesOf } from './catalogue'
 import { recordSale } from './checkout'
@@ -233,11 +234,16 @@ export function createPosScreen(
         staff: saleStaff(pageRun),
       })
       const soldChange = showsChange.value ? change.value : null
-      const reference = await recordSale(
-        { http: services.http, apiRoot: services.apiRoot, store, log },
+      const { reference, notKept } = await recordSale(
+        { http: services.http, apiRoot: services.apiRoot, store, sync, log },
         document,
         isOnline.value,
       )
+      if (notKept !== undefined)
+        notify(
+          `Sale sent to the server, but not kept at the till: ${localFaultMessage(notKept)}`,
+          'warn',
+        )
       referenceShown.value = reference
       lastSale.value = { document, reference, at: new Date(), change: soldChange }
       dialog.value = 'success'
@@ -245,7 +251,7 @@ export function createPosScreen(
       // The payment dialog stays open so the cashier can confirm again; saying so keeps the
       // cashier from taking the sale as saved.
       log.warn('billing: the sale could not be queued; it was not recorded', error)
-      notify(`Sale not saved: ${error instanceof Error ? error.message : String(error)}`, 'error')
+      notify(`Sale not saved: ${localFaultMessage(error)}`, 'error')
     } finally {
       confirming.value = false
     }

@@ -37,6 +37,13 @@ export interface SyncService {
   retrySale(sale: PendingSale): Promise<RetryOutcome>
   syncProducts(): Promise<boolean>
   syncCustomers(): Promise<boolean>
+  /**
+   * Keeps runs and retries from sending the sale with this offline reference: checkout queues it
+   * and posts it itself. It stays kept while the till runs unless handed back.
+   */
+  keepFromUploads(offlineRef: string): void
+  /** Hands a kept sale back to runs and retries: checkout did not get it marked uploaded. */
+  returnToUploads(offlineRef: string): void
 }
 
 /** The first list found at one of the paths of a reply body, else an empty list. */
@@ -97,6 +104,9 @@ export function createSyncService(env: SyncEnvironment): SyncService {
   // Sales this run of the till got accepted: a run that read the queue before a retry got one
   // accepted must not send it again.
   const accepted = new Set<number>()
+  // Sales checkout is sending, or got uploaded itself, by offline reference: checkout keeps one
+  // before its row exists, so a run that reads the new row never sends it alongside.
+  const keptByCheckout = new Set<string>()
 
   async function upload(sale: PendingSale): Promise<RetryOutcome> {
     try {
@@ -113,7 +123,8 @@ export function createSyncService(env: SyncEnvironment): SyncService {
   }
 
   async function send(sale: PendingSale): Promise<RetryOutcome> {
-    if (inFlight.has(sale.id) || accepted.has(sale.id)) return { outcome: 'skipped' }
+    if (inFlight.has(sale.id) || accepted.has(sale.id) || keptByCheckout.has(sale.offline_ref))
+      return { outcome: 'skipped' }
     inFlight.add(sale.id)
     try {
       return await upload(sale)
@@ -167,5 +178,8 @@ export function createSyncService(env: SyncEnvironment): SyncService {
 
     syncProducts: () => (platformOnline() ? productRun() : Promise.resolve(false)),
     syncCustomers: () => (platformOnline() ? customerRun() : Promise.resolve(false)),
+
+    keepFromUploads: (offlineRef) => void keptByCheckout.add(offlineRef),
+    returnToUploads: (offlineRef) => void keptByCheckout.delete(offlineRef),
   }
 }

@@ -136,10 +136,11 @@ async function getCustomers(search = ''): Promise<Customer[]> {
   return SqlBridge.select<Customer>(db, query, values)
 }
 
-async function savePendingSale(sale: SaleInput): Promise<void> {
+// Answers the new row's id, by which checkout marks the sale uploaded once the server takes it.
+async function savePendingSale(sale: SaleInput): Promise<number> {
   const db = await init()
   const { query, values } = saleInsert(sale, now())
-  await SqlBridge.execute(db, query, values)
+  return (await SqlBridge.execute(db, query, values)).lastInsertId
 }
 
 // The sales journal: a sale the server accepted at checkout, kept as an uploaded row so the

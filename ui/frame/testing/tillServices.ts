@@ -62,6 +62,8 @@ export function tillServices(
     retrySale: vi.fn(async (): Promise<RetryOutcome> => ({ outcome: 'skipped' })),
     syncProducts: vi.fn(async () => true),
     syncCustomers: vi.fn(async () => true),
+    keepFromUploads: vi.fn(),
+    returnToUploads: vi.fn(),
   }
   const services = {
     session,

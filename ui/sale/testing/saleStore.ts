@@ -68,8 +68,8 @@ export function saleStore(
     }),
     logStockAddition: vi.fn(async () => {}),
     hasOfflineRef: vi.fn<(offlineRef: string) => Promise<boolean>>(async () => false),
-    savePendingSale: vi.fn<(sale: SaleInput) => Promise<void>>(async () => {}),
-    saveUploadedSale: vi.fn<(sale: SaleInput, invoiceNumber: string | number) => Promise<void>>(
+    savePendingSale: vi.fn<(sale: SaleInput) => Promise<number>>(async () => 1),
+    markSaleSynced: vi.fn<(saleId: number, invoiceNumber: string | number) => Promise<void>>(
       async () => {},
     ),
     saveHeldOrder: vi.fn(async (order: Omit<HeldOrder, 'id' | 'created_at'>) => {
