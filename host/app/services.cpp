@@ -13,11 +13,11 @@ namespace {
 constexpr std::size_t kWorkers = 4;
 
 void add_sql_commands(bridge::Router& router, sql::SqlService& sql) {
-  router.add("sql.load", [&sql](const nlohmann::json& args) { return sql.load(args); });
-  router.add("sql.execute", [&sql](const nlohmann::json& args) { return sql.execute(args); });
-  router.add("sql.select", [&sql](const nlohmann::json& args) { return sql.select(args); });
-  router.add("sql.close", [&sql](const nlohmann::json& args) { return sql.close(args); });
-  router.add("sql.batch", [&sql](const nlohmann::json& args) { return sql.batch(args); });
+  router.add("sql.load", [&sql](const bridge::Json& args) { return sql.load(args); });
+  router.add("sql.execute", [&sql](const bridge::Json& args) { return sql.execute(args); });
+  router.add("sql.select", [&sql](const bridge::Json& args) { return sql.select(args); });
+  router.add("sql.close", [&sql](const bridge::Json& args) { return sql.close(args); });
+  router.add("sql.batch", [&sql](const bridge::Json& args) { return sql.batch(args); });
 }
 
 void add_secrets_commands(bridge::Router& router, secrets::SecretStore& store) {

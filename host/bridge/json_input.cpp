@@ -28,12 +28,12 @@ bool nests_deeper_than(std::string_view text, std::size_t limit) {
   return false;
 }
 
-nlohmann::json parse_json_input(std::string_view text) {
+Json parse_json_input(std::string_view text) {
   // Checked before parsing: writing out a value nested this deep again would exhaust the stack.
   if (nests_deeper_than(text, kMaxJsonDepth)) {
     throw JsonInputError("JSON nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
   }
-  auto parsed = nlohmann::json::parse(text, nullptr, false);
+  auto parsed = Json::parse(text, nullptr, false);
   if (parsed.is_discarded()) {
     throw JsonInputError("not valid JSON");
   }
@@ -41,7 +41,7 @@ nlohmann::json parse_json_input(std::string_view text) {
 }
 
 CommandRequest parse_command_request(std::string_view text) {
-  nlohmann::json message;
+  Json message;
   try {
     message = parse_json_input(text);
   } catch (const JsonInputError& error) {
@@ -51,7 +51,7 @@ CommandRequest parse_command_request(std::string_view text) {
     throw JsonInputError("invalid command request");
   }
   // The arguments move out of the message: a catalogue replacement is megabytes of them.
-  nlohmann::json args = nlohmann::json::object();
+  Json args = Json::object();
   if (const auto found = message.find("args"); found != message.end() && !found->is_null()) {
     args = std::move(*found);
   }

@@ -8,6 +8,10 @@
 
 namespace tillora::bridge {
 
+// Command JSON keeps object keys in the order they were sent: an object bound as a value is
+// stored as its JSON text, and that text must be the caller's, not one with sorted keys.
+using Json = nlohmann::ordered_json;
+
 // Deeper than anything the interface sends (a command's arguments holding a sale's lines are a
 // handful of levels), and shallow enough that no recursive walk of a value can run out of stack.
 inline constexpr std::size_t kMaxJsonDepth = 64;
@@ -23,15 +27,15 @@ class JsonInputError : public std::runtime_error {
 bool nests_deeper_than(std::string_view text, std::size_t limit);
 
 // The text as JSON; throws JsonInputError when it is not JSON or nests deeper than kMaxJsonDepth.
-nlohmann::json parse_json_input(std::string_view text);
+Json parse_json_input(std::string_view text);
 
 // A page's command message: {"command": "<name>", "args": {…}} with what else the transport sends.
 struct CommandRequest {
   std::string command;
-  nlohmann::json args;
+  Json args;
   // The rest of the message (its args moved out), for what a transport carries beside the
   // command: the window's nonce.
-  nlohmann::json message;
+  Json message;
 };
 
 // Both transports read a command message here; throws JsonInputError with the text the caller

@@ -37,8 +37,8 @@ void Router::add(std::string command, Handler handler) {
   handlers_.insert_or_assign(std::move(command), std::move(handler));
 }
 
-const Handler* Router::admit(const Caller& caller, std::string_view command,
-                             const nlohmann::json& args, Outcome& refusal) const {
+const Handler* Router::admit(const Caller& caller, std::string_view command, const Json& args,
+                             Outcome& refusal) const {
   if (!permissions_.allows(caller, command)) {
     refusal.error = "Command " + std::string(command) + " not allowed by ACL";
     return nullptr;
@@ -55,7 +55,7 @@ const Handler* Router::admit(const Caller& caller, std::string_view command,
   return &found->second;
 }
 
-Outcome Router::call(const Handler& handler, const nlohmann::json& args) {
+Outcome Router::call(const Handler& handler, const Json& args) {
   try {
     return {.ok = true, .value = handler(args), .error = {}};
   } catch (const std::exception& error) {
@@ -63,14 +63,13 @@ Outcome Router::call(const Handler& handler, const nlohmann::json& args) {
   }
 }
 
-Outcome Router::run(const Caller& caller, std::string_view command,
-                    const nlohmann::json& args) const {
+Outcome Router::run(const Caller& caller, std::string_view command, const Json& args) const {
   Outcome refusal;
   const Handler* handler = admit(caller, command, args, refusal);
   return handler != nullptr ? call(*handler, args) : refusal;
 }
 
-void Router::dispatch(const Caller& caller, std::string command, nlohmann::json args,
+void Router::dispatch(const Caller& caller, std::string command, Json args,
                       std::function<void(Outcome)> done) const {
   pool_.post([this, caller, command = std::move(command), args = std::move(args),
               done = std::move(done)] { done(run(caller, command, args)); });

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "bridge/json_input.hpp"
 #include "bridge/permission_set.hpp"
 #include "bridge/worker_pool.hpp"
 
@@ -28,7 +29,7 @@ struct Outcome {
 };
 
 // A command's body: named arguments in, one JSON value out; fails by throwing CommandError.
-using Handler = std::function<Answer(const nlohmann::json& args)>;
+using Handler = std::function<Answer(const Json& args)>;
 
 // The command registry behind both transports. Every call passes the permission check first; a
 // refused call runs nothing.
@@ -40,18 +41,17 @@ class Router {
   void add(std::string command, Handler handler);
 
   // Runs the command on the calling thread.
-  [[nodiscard]] Outcome run(const Caller& caller, std::string_view command,
-                            const nlohmann::json& args) const;
+  [[nodiscard]] Outcome run(const Caller& caller, std::string_view command, const Json& args) const;
 
   // Runs the command on the worker pool and hands its outcome to `done` there.
-  void dispatch(const Caller& caller, std::string command, nlohmann::json args,
+  void dispatch(const Caller& caller, std::string command, Json args,
                 std::function<void(Outcome)> done) const;
 
  private:
   // The handler, or the refusal the caller gets instead.
   [[nodiscard]] const Handler* admit(const Caller& caller, std::string_view command,
-                                     const nlohmann::json& args, Outcome& refusal) const;
-  static Outcome call(const Handler& handler, const nlohmann::json& args);
+                                     const Json& args, Outcome& refusal) const;
+  static Outcome call(const Handler& handler, const Json& args);
 
   PermissionSet permissions_;
   std::map<std::string, Handler, std::less<>> handlers_;

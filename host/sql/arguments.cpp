@@ -10,8 +10,8 @@ namespace {
 std::string quoted(std::string_view name) { return "`" + std::string(name) + "`"; }
 
 // The argument's value, or null when it is absent. A call without arguments may come as null.
-const nlohmann::json& find(const nlohmann::json& args, std::string_view name) {
-  static const nlohmann::json absent;
+const bridge::Json& find(const bridge::Json& args, std::string_view name) {
+  static const bridge::Json absent;
   if (args.is_null()) {
     return absent;
   }
@@ -22,8 +22,8 @@ const nlohmann::json& find(const nlohmann::json& args, std::string_view name) {
   return it == args.end() ? absent : *it;
 }
 
-const nlohmann::json& typed(const nlohmann::json& args, std::string_view name,
-                            nlohmann::json::value_t type, const char* type_label) {
+const bridge::Json& typed(const bridge::Json& args, std::string_view name,
+                          bridge::Json::value_t type, const char* type_label) {
   const auto& value = find(args, name);
   if (value.is_null() && (args.is_null() || !args.contains(name))) {
     throw CommandError("missing argument " + quoted(name));
@@ -37,13 +37,11 @@ const nlohmann::json& typed(const nlohmann::json& args, std::string_view name,
 
 }  // namespace
 
-const std::string& text_argument(const nlohmann::json& args, std::string_view name) {
-  return typed(args, name, nlohmann::json::value_t::string, "a string")
-      .get_ref<const std::string&>();
+const std::string& text_argument(const bridge::Json& args, std::string_view name) {
+  return typed(args, name, bridge::Json::value_t::string, "a string").get_ref<const std::string&>();
 }
 
-std::optional<std::string> optional_text_argument(const nlohmann::json& args,
-                                                  std::string_view name) {
+std::optional<std::string> optional_text_argument(const bridge::Json& args, std::string_view name) {
   const auto& value = find(args, name);
   if (value.is_null()) {
     return std::nullopt;
@@ -55,7 +53,7 @@ std::optional<std::string> optional_text_argument(const nlohmann::json& args,
   return value.get<std::string>();
 }
 
-bool flag_argument(const nlohmann::json& args, std::string_view name) {
+bool flag_argument(const bridge::Json& args, std::string_view name) {
   const auto& value = find(args, name);
   if (value.is_null()) {
     return false;
@@ -67,13 +65,13 @@ bool flag_argument(const nlohmann::json& args, std::string_view name) {
   return value.get<bool>();
 }
 
-StatementArgs statement_arguments(const nlohmann::json& args) {
+StatementArgs statement_arguments(const bridge::Json& args) {
   return {text_argument(args, "query"),
-          typed(args, "values", nlohmann::json::value_t::array, "an array")};
+          typed(args, "values", bridge::Json::value_t::array, "an array")};
 }
 
-std::vector<StatementArgs> batch_statements(const nlohmann::json& args) {
-  const auto& list = typed(args, "statements", nlohmann::json::value_t::array, "an array");
+std::vector<StatementArgs> batch_statements(const bridge::Json& args) {
+  const auto& list = typed(args, "statements", bridge::Json::value_t::array, "an array");
   std::vector<StatementArgs> statements;
   statements.reserve(list.size());
   for (std::size_t i = 0; i < list.size(); ++i) {

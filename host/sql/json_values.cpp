@@ -6,20 +6,20 @@
 
 namespace tillora::sql {
 
-int bind_value(sqlite3_stmt* stmt, int index, const nlohmann::json& value) {
+int bind_value(sqlite3_stmt* stmt, int index, const bridge::Json& value) {
   switch (value.type()) {
-    case nlohmann::json::value_t::null:
+    case bridge::Json::value_t::null:
       return sqlite3_bind_null(stmt, index);
-    case nlohmann::json::value_t::number_integer:
-    case nlohmann::json::value_t::number_unsigned:
-    case nlohmann::json::value_t::number_float:
+    case bridge::Json::value_t::number_integer:
+    case bridge::Json::value_t::number_unsigned:
+    case bridge::Json::value_t::number_float:
       return sqlite3_bind_double(stmt, index, value.get<double>());
-    case nlohmann::json::value_t::string: {
+    case bridge::Json::value_t::string: {
       const auto& text = value.get_ref<const std::string&>();
       return sqlite3_bind_text64(stmt, index, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
     }
     default: {
-      const auto text = value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+      const auto text = value.dump(-1, ' ', false, bridge::Json::error_handler_t::replace);
       return sqlite3_bind_text64(stmt, index, text.data(), text.size(), SQLITE_TRANSIENT,
                                  SQLITE_UTF8);
     }

@@ -13,7 +13,7 @@ namespace tillora::sql {
 // Binds a JSON value to parameter `index`: numbers as REAL, strings as TEXT, null as NULL, and
 // true, false, arrays and objects as their compact JSON text. Answers SQLite's result code.
 // Strings are bound without a copy: `value` must outlive the statement's next reset.
-int bind_value(sqlite3_stmt* stmt, int index, const nlohmann::json& value);
+int bind_value(sqlite3_stmt* stmt, int index, const bridge::Json& value);
 
 // Column `index` of the current row by its storage class; a REAL that is not finite and TEXT that
 // is not UTF-8 have no JSON form and answer null, a BLOB answers its bytes.

@@ -70,7 +70,7 @@ SqlService::SqlService(const std::filesystem::path& app_data_dir)
 
 SqlService::~SqlService() = default;
 
-Answer SqlService::load(const nlohmann::json& args) {
+Answer SqlService::load(const bridge::Json& args) {
   const auto& db = text_argument(args, "db");
   const auto file = database_file(app_data_dir_, db);
   std::error_code error;
@@ -86,7 +86,7 @@ Answer SqlService::load(const nlohmann::json& args) {
   return db;
 }
 
-Answer SqlService::execute(const nlohmann::json& args) {
+Answer SqlService::execute(const bridge::Json& args) {
   const auto& db = text_argument(args, "db");
   const auto statement = statement_arguments(args);
   const auto database = registry_->find(db);
@@ -97,7 +97,7 @@ Answer SqlService::execute(const nlohmann::json& args) {
   return changes_answer(changed, connection);
 }
 
-Answer SqlService::select(const nlohmann::json& args) {
+Answer SqlService::select(const bridge::Json& args) {
   const auto& db = text_argument(args, "db");
   const auto statement = statement_arguments(args);
   const bool compact = flag_argument(args, "compact");
@@ -116,7 +116,7 @@ Answer SqlService::select(const nlohmann::json& args) {
   return rows.take();
 }
 
-Answer SqlService::close(const nlohmann::json& args) {
+Answer SqlService::close(const bridge::Json& args) {
   const auto db = optional_text_argument(args, "db");
   if (db) {
     registry_->find(*db)->close();
@@ -128,7 +128,7 @@ Answer SqlService::close(const nlohmann::json& args) {
   return true;
 }
 
-Answer SqlService::batch(const nlohmann::json& args) {
+Answer SqlService::batch(const bridge::Json& args) {
   const auto& db = text_argument(args, "db");
   const auto statements = batch_statements(args);
   const auto database = registry_->find(db);

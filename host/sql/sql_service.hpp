@@ -4,6 +4,8 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
+#include "bridge/json_input.hpp"
+
 namespace tillora::sql {
 
 // Answers keep object keys in insertion order, so a row's keys follow its result columns.
@@ -21,15 +23,15 @@ class SqlService {
   SqlService(const SqlService&) = delete;
   SqlService& operator=(const SqlService&) = delete;
 
-  Answer load(const nlohmann::json& args);     // {db} -> db
-  Answer execute(const nlohmann::json& args);  // {db, query, values} -> [rows affected, last id]
+  Answer load(const bridge::Json& args);     // {db} -> db
+  Answer execute(const bridge::Json& args);  // {db, query, values} -> [rows affected, last id]
   // {db, query, values} -> [row objects]. With `compact: true` the rows come as JSON text with
   // the column names once per statement: [{"columns": [...], "rows": [[...], ...]}, ...].
-  Answer select(const nlohmann::json& args);
-  Answer close(const nlohmann::json& args);  // {db?} -> true; no db closes every database
+  Answer select(const bridge::Json& args);
+  Answer close(const bridge::Json& args);  // {db?} -> true; no db closes every database
   // {db, statements: [{query, values}]} -> [rows affected, last id]. One transaction on one
   // connection; a failure rolls everything back and names the statement's index, from 0.
-  Answer batch(const nlohmann::json& args);
+  Answer batch(const bridge::Json& args);
 
  private:
   class Registry;

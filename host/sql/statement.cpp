@@ -50,8 +50,8 @@ Statement::Statement(Statement&& other) noexcept
       stmt_(std::exchange(other.stmt_, nullptr)),
       element_of_parameter_(std::move(other.element_of_parameter_)) {}
 
-void Statement::bind(const nlohmann::json& values) {
-  static const nlohmann::json null;
+void Statement::bind(const bridge::Json& values) {
+  static const bridge::Json null;
   int index = 1;
   for (const auto element : element_of_parameter_) {
     check(bind_value(stmt_, index++, element < values.size() ? values[element] : null), db_);

@@ -28,7 +28,7 @@ class Statement {
   [[nodiscard]] bool empty() const { return stmt_ == nullptr; }
 
   // Binds every parameter, NULL where the list has no element; `values` must outlive the run.
-  void bind(const nlohmann::json& values);
+  void bind(const bridge::Json& values);
 
   // Steps once: true while a row is ready. After the last row or a failure the statement is
   // reset, so it holds no lock and can run again.

@@ -115,7 +115,7 @@ void PageBridge::handle(JSCValue* message, WebKitScriptMessageReply* reply) {
     return;
   }
   g_free(text);
-  const auto nonce = request.message.value("nonce", nlohmann::json());
+  const auto nonce = request.message.value("nonce", bridge::Json());
   const char* page = webkit_web_view_get_uri(view_);
   const bridge::Caller caller{
       .window = std::string(bridge::kMainWindow),

@@ -1,4 +1,5 @@
 // How JSON values bind to parameters and then meet SQLite's column affinity.
+#include "bridge/json_input.hpp"
 #include "sql_fixture.hpp"
 
 namespace tillora::sql::testing {
@@ -95,6 +96,16 @@ TEST_F(BindingTest, EveryStatementOfATextBindsFromTheSameList) {
   EXPECT_EQ(answer.dump(), "[2,2]");
   EXPECT_EQ(select("SELECT i, s FROM t ORDER BY rowid").dump(),
             R"([{"i":null,"s":"x"},{"i":"x","s":"y"}])");
+}
+
+// A caller that sends an object as a value, not its text, gets it stored with the keys in the
+// order it wrote them, nested objects too.
+TEST_F(BindingTest, AnObjectSentThroughTheBridgeKeepsItsKeyOrder) {
+  const auto request = bridge::parse_command_request(R"json({"command": "sql.execute", "args": {
+    "values": [{"zeta": 1, "alpha": {"b": 2, "a": [{"y": 3, "x": 4}]}}],
+    "query": "INSERT INTO t(s) VALUES (?)", "db": "sqlite:tillora-pos.db"}})json");
+  service_.execute(request.args);
+  EXPECT_EQ(select("SELECT s FROM t")[0]["s"], R"({"zeta":1,"alpha":{"b":2,"a":[{"y":3,"x":4}]}})");
 }
 
 }  // namespace
