@@ -2,6 +2,7 @@ import { computed, ref } from 'vue'
 import type { TillServices } from '../../frame/context'
 import type { ToastKind } from '../../frame/toast'
 import type { PendingSale } from '../../store/LocalStore'
+import { localFaultMessage } from '../../store/localFault'
 
 /** The failed-orders list, its retries and their marks; the view only draws them. */
 export function useFailedOrders(
@@ -16,8 +17,11 @@ export function useFailedOrders(
     list.value.reduce((sum, row) => sum + Number(row.grand_total), 0),
   )
 
-  const reportFailure = (error: unknown) =>
-    toast(error instanceof Error ? error.message : String(error), 'error')
+  // A local database fault in plain words; the console keeps its full text.
+  const reportFailure = (error: unknown) => {
+    console.error('Failed orders:', error)
+    toast(localFaultMessage(error), 'error')
+  }
 
   async function reload(): Promise<void> {
     list.value = await store.getFailedSales()

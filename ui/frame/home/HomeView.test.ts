@@ -130,6 +130,34 @@ describe('HomeView', () => {
     expect(card(wrapper, 'Sync Product').get('.line').text()).toBe(line)
   })
 
+  it.each([
+    [
+      'the database cannot be opened',
+      'init' as const,
+      'cannot open /data/tillora-pos.db: SQLite error 14: unable to open database file',
+      "The till's data folder cannot be opened or written. Check that it exists and that the till may write to it.",
+    ],
+    [
+      'the upload run fills the disk',
+      'upload' as const,
+      'SQLite error 13: database or disk is full',
+      "The till's disk is full. Free some space on it, then try again.",
+    ],
+  ])('says so in plain words when %s, and logs the full text', async (_c, where, text, shown) => {
+    const fault = new Error(text)
+    const logged = vi.spyOn(console, 'error').mockImplementation(() => {})
+    const store = memoryStore()
+    const till = tillServices({ ...signedIn, store })
+    if (where === 'init') store.init.mockRejectedValueOnce(fault)
+    else till.services.sync.syncPendingSales.mockRejectedValueOnce(fault)
+    wrapper = (await mountTill('/', till.services)).wrapper
+    await flushPromises()
+
+    expect(toast(wrapper).text()).toBe(shown)
+    expect(logged).toHaveBeenCalledWith(expect.any(String), fault)
+    logged.mockRestore()
+  })
+
   it('clears its toast three seconds after showing it', async () => {
     const { wrapper } = await openHome({}, false)
     vi.useFakeTimers()

@@ -2,6 +2,7 @@ import { computed, ref } from 'vue'
 import type { TillServices } from '../context'
 import { formatDate } from '../dates'
 import type { ToastKind } from '../toast'
+import { localFaultMessage } from '../../store/localFault'
 
 /** The dashboard's counts, names and sync actions; the view only draws them. */
 export function useDashboard(
@@ -18,8 +19,10 @@ export function useDashboard(
   const lastSyncedLong = ref('')
   const lastSyncedShort = ref('')
 
+  // The cashier gets a local database fault in plain words; the console keeps its full text.
   function reportFailure(error: unknown): void {
-    toast(error instanceof Error ? error.message : String(error), 'error')
+    console.error('Dashboard:', error)
+    toast(localFaultMessage(error), 'error')
   }
 
   async function refresh(): Promise<void> {
