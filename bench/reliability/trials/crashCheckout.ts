@@ -15,7 +15,7 @@ export interface CheckoutFigures {
   confirmedLost: number
   /** Trials where one sale became more than one order or row. */
   extraOrders: number
-  /** Sales hq stored of which the till keeps no row (killed between the answer and the journal). */
+  /** Sales hq stored of which the till keeps no row, so its reports never show them. */
   serverOnly: number
   /** References two trials' sales shared (they are random within a day). */
   sharedRefs: number

@@ -53,8 +53,9 @@ function checkoutTable(figures: CheckoutFigures[], modes: string[]): string[] {
   return [
     '### Till killed during checkout',
     '',
-    'One product in the cart, "Pay Cash", then "Complete Sale" (online: posted to hq) or "Save ' +
-      'Offline" (hq cut off by the browser, the page told it is offline: queued); SIGKILL 0–200 ms ' +
+    'One product in the cart, "Pay Cash", then "Complete Sale" (online: queued, posted to hq, ' +
+      'marked uploaded) or "Save Offline" (hq cut off by the browser, the page told it is ' +
+      'offline: queued); SIGKILL 0–200 ms ' +
       'after the press; the till starts again and its dashboard uploads the queue. Confirmed: the ' +
       'success view was on screen before the kill; every sale either side holds afterwards is ' +
       'counted.',
@@ -86,9 +87,9 @@ function checkoutTable(figures: CheckoutFigures[], modes: string[]): string[] {
       ]),
     ),
     '',
-    'At hq only: hq stored the sale and answered, but the till was killed before it wrote the sale ' +
-      'to its journal and before it showed it; the sale is not lost (hq has it), but the till has ' +
-      "no record of it. References shared between two trials' sales (the offline reference is " +
+    'At hq only: hq stored the sale, but the till has no row of it, so its sales list and day ' +
+      'report never show it (the till queues a sale before posting it, so a kill at any moment ' +
+      "leaves the row behind). References shared between two trials' sales (the offline reference is " +
       `random within a day): ${figures.reduce((n, f) => n + f.sharedRefs, 0)}.`,
     ...figures.flatMap((f) => f.failures.map((failure) => `- ${failure}`)),
   ]
