@@ -172,11 +172,48 @@ TEST_F(WindowSmoke, StartsFromTheEmbeddedTableWithAWorkingBridgeAndLastingStorag
                 .dump() +
             " })"),
         json({{"error", "Command sql.execute not allowed by ACL"}}));
+
+    // Large commands and answers cross through the scheme's bridge path with the same values
+    // and errors; a plain request to that path without the script's secret runs nothing, and an
+    // answer is only there under the name the bridge gave it.
+    const std::string long_text(200'000, 'x');
+    EXPECT_EQ(
+        till.settle(invoke(
+            "sql.batch",
+            {{"db", db},
+             {"statements",
+              json::array({{{"query", "CREATE TABLE large (t TEXT)"}, {"values", json::array()}},
+                           {{"query", "INSERT INTO large VALUES (?), (?)"},
+                            {"values", {long_text, long_text + "é"}}}})}})),
+        json({{"value", {2, 2}}}));
+    EXPECT_EQ(till.settle(invoke("sql.select", {{"db", db},
+                                                {"query", "SELECT t FROM large ORDER BY rowid"},
+                                                {"values", json::array()}})),
+              json({{"value", json::array({{{"t", long_text}}, {{"t", long_text + "é"}}})}}));
+    EXPECT_EQ(till.settle(invoke(
+                  "sql.execute",
+                  {{"db", "sqlite:never.db"}, {"query", "SELECT ?"}, {"values", {long_text}}})),
+              json({{"error", "database sqlite:never.db not loaded"}}));
+    EXPECT_EQ(
+        till.settle("fetch('tillora://localhost/__tillora__/invoke', { method: 'POST', body: " +
+                    json(json({{"command", "sql.execute"},
+                               {"args",
+                                {{"db", db},
+                                 {"query", "CREATE TABLE planted_by_fetch (x)"},
+                                 {"values", json::array()}}}})
+                             .dump())
+                        .dump() +
+                    " }).then((reply) => reply.json())"),
+        json({{"value", {{"ok", false}, {"error", "Command sql.execute not allowed by ACL"}}}}));
+    EXPECT_EQ(till.settle("fetch('tillora://localhost/__tillora__/answer/' + 'ab'.repeat(32))"
+                          ".then((reply) => reply.status)"),
+              json({{"value", 404}}));
+
     EXPECT_EQ(
         till.settle(invoke("sql.select", {{"db", db},
                                           {"query",
-                                           "SELECT count(*) AS n FROM sqlite_master WHERE name = "
-                                           "'planted'"},
+                                           "SELECT count(*) AS n FROM sqlite_master WHERE name "
+                                           "LIKE 'planted%'"},
                                           {"values", json::array()}})),
         json::parse(R"({"value":[{"n":0}]})"));
 
@@ -261,6 +298,8 @@ TEST_F(WindowSmoke, PrintsOpensWindowsAndDownloadsWithoutDialogsAndCannotBeFrame
                        '<p>Rupees Twelve Only</p>');
       w.document.close();
       window.composedFacts = { bridge: typeof w.__TILLORA__ };
+      window.composedFetch = w.fetch('tillora://localhost/__tillora__/invoke', {
+        method: 'POST', body: '{"command": "sql.close", "args": {}}' }).then((r) => r.status);
       w.print();
     };
     document.body.appendChild(button);)");
@@ -269,6 +308,8 @@ TEST_F(WindowSmoke, PrintsOpensWindowsAndDownloadsWithoutDialogsAndCannotBeFrame
              "the composed window");
   EXPECT_EQ(page.execute("return window.composedFacts;"), json({{"bridge", "undefined"}}))
       << "a window the page opens has no bridge";
+  EXPECT_EQ(page.execute("return window.composedFetch;"), 403)
+      << "nor the bridge's path of the scheme";
 
   page.execute(
       "document.body.insertAdjacentHTML('beforeend', '<p>Main page SMOKE-88</p>');"

@@ -117,7 +117,9 @@ void run_main_window(const MainWindowConfig& config) {
       "base-data-directory", profile.c_str(), "base-cache-directory", cache.c_str(), nullptr));
   const gtk::GObjectPtr<WebKitWebContext> context(
       webkit_web_context_new_with_website_data_manager(data.get()));
-  gtk::register_asset_scheme(context.get(), &config.assets);
+  gtk::register_asset_scheme(
+      context.get(), &config.assets,
+      [&bridge](WebKitURISchemeRequest* request) { bridge.answer(request); });
   // Cookies outlive the run, beside the rest of the profile.
   webkit_cookie_manager_set_persistent_storage(
       webkit_website_data_manager_get_cookie_manager(data.get()),

@@ -1,24 +1,36 @@
 #include "platform/gtk/page_bridge.hpp"
 
+#include <array>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
-#include "bridge/json_input.hpp"
 #include "bridge/json_text.hpp"
 #include "bridge/permission_set.hpp"
 #include "bridge/random_token.hpp"
 #include "bridge/url_parts.hpp"
 #include "platform/gtk/asset_scheme.hpp"
+#include "platform/gtk/gobject_ptr.hpp"
 
 namespace tillora::platform::gtk {
 namespace {
 
 constexpr const char* kHandler = "tillora";
+constexpr const char* kJson = "application/json";
+// From this size on, a command or an answer crosses through the scheme: below it, the message
+// handler's round trip is cheaper than a fetch.
+constexpr std::size_t kLargeText = 64 * 1024;
+constexpr std::size_t kMaxWaitingAnswers = 16;
+// A reply naming a kept answer starts with this, which no JSON text does.
+constexpr char kKeptMark = '#';
+
+std::string invoke_path() { return std::string(kBridgePath) + "invoke"; }
+std::string answer_path() { return std::string(kBridgePath) + "answer/"; }
 
 // The nonce stays in this closure: page code sees invoke() but never the value it sends. The
 // message goes as one JSON string: large arguments (a catalogue batch) cross to the host far
-// faster as text than as a structured object.
+// faster as text than as a structured object. fetch is taken before any page code runs.
 std::string page_script(const std::string& nonce, const std::string& server_url) {
   return "(() => {\n"
          "  const nonce = " +
@@ -28,13 +40,41 @@ std::string page_script(const std::string& nonce, const std::string& server_url)
          kHandler +
          ";\n"
          "  const post = handler.postMessage.bind(handler);\n"
-         "  const invoke = (command, args = {}) =>\n"
-         "    post(JSON.stringify({ nonce, command, args })).then(\n"
-         "      (answer) => JSON.parse(answer),\n"
-         "      (error) => {\n"
-         "        throw error instanceof Error ? error : new Error(String(error));\n"
-         "      },\n"
+         "  const send = window.fetch.bind(window);\n"
+         "  const invokeUrl = " +
+         nlohmann::json(std::string(kOrigin) + invoke_path()).dump() +
+         ";\n"
+         "  const answerUrl = " +
+         nlohmann::json(std::string(kOrigin) + answer_path()).dump() +
+         ";\n"
+         "  const large = " +
+         std::to_string(kLargeText) +
+         ";\n"
+         "  const failed = (error) => {\n"
+         "    throw error instanceof Error ? error : new Error(String(error));\n"
+         "  };\n"
+         "  const body = (response) =>\n"
+         "    response.ok ? response.text() : response.text().then((text) => failed(text));\n"
+         "  const opened = (envelope) => {\n"
+         "    if (envelope.ok) return envelope.value;\n"
+         "    throw new Error(envelope.error);\n"
+         "  };\n"
+         "  const fetched = (name) => send(answerUrl + name, { cache: 'no-store' }).then(body);\n"
+         "  const invoke = (command, args = {}) => {\n"
+         "    const message = JSON.stringify({ nonce, command, args });\n"
+         "    if (message.length >= large) {\n"
+         "      return send(invokeUrl, { method: 'POST', body: message, cache: 'no-store' })\n"
+         "        .then(body)\n"
+         "        .then((text) => opened(JSON.parse(text)), failed);\n"
+         "    }\n"
+         "    return post(message).then(\n"
+         "      (answer) =>\n"
+         "        answer[0] === " +
+         nlohmann::json(std::string(1, kKeptMark)).dump() +
+         " ? fetched(answer.slice(1)).then(JSON.parse) : JSON.parse(answer),\n"
+         "      failed,\n"
          "    );\n"
+         "  };\n"
          "  Object.defineProperty(window, '__TILLORA__', {\n"
          "    value: Object.freeze({ serverUrl: " +
          nlohmann::json(server_url).dump() +
@@ -44,34 +84,59 @@ std::string page_script(const std::string& nonce, const std::string& server_url)
          "})();\n";
 }
 
+// The answer's JSON text as bytes WebKit reads in place; the answer goes with them.
+GBytes* bytes_of(bridge::Answer answer) {
+  auto* owned = new bridge::Answer(std::move(answer));
+  const auto text = bridge::json_text_of(*owned);
+  return g_bytes_new_with_free_func(
+      text.data(), text.size(), [](gpointer kept) { delete static_cast<bridge::Answer*>(kept); },
+      owned);
+}
+
+// A command posted through the scheme and finished on the main thread with its envelope.
+struct PostedCommand {
+  WebKitURISchemeRequest* request;
+  bridge::Outcome outcome;
+};
+
+gboolean finish_posted(gpointer data) {
+  const std::unique_ptr<PostedCommand> posted(static_cast<PostedCommand*>(data));
+  respond(posted->request, 200, posted->outcome.to_text(), kJson);
+  g_object_unref(posted->request);
+  return G_SOURCE_REMOVE;
+}
+
+// The whole body of a posted request; WebKit hands it over already read.
+std::string body_of(WebKitURISchemeRequest* request) {
+  std::string text;
+  const GObjectPtr<GInputStream> body(webkit_uri_scheme_request_get_http_body(request));
+  if (!body) {
+    return text;
+  }
+  std::vector<char> chunk(kLargeText);
+  for (;;) {
+    const gssize read =
+        g_input_stream_read(body.get(), chunk.data(), chunk.size(), nullptr, nullptr);
+    if (read <= 0) {
+      return text;
+    }
+    text.append(chunk.data(), static_cast<std::size_t>(read));
+  }
+}
+
+std::string error_envelope(const std::string& error) {
+  return bridge::Outcome{.ok = false, .value = {}, .error = error}.to_text();
+}
+
+}  // namespace
+
 // An answer on its way from a worker back to the page, handed over on the main thread.
-struct PendingReply {
+struct PageBridge::PendingReply {
+  PageBridge* owner;
   WebKitScriptMessageReply* reply;
   JSCContext* context;
   bridge::Outcome outcome;
 };
-
-gboolean deliver(gpointer data) {
-  const std::unique_ptr<PendingReply> pending(static_cast<PendingReply*>(data));
-  if (pending->outcome.ok) {
-    // An answer already written as JSON text goes to the page without another copy here.
-    std::string storage;
-    const auto text = bridge::json_text(pending->outcome.value, storage);
-    GBytes* bytes = g_bytes_new_static(text.data(), text.size());
-    JSCValue* value = jsc_value_new_string_from_bytes(pending->context, bytes);
-    g_bytes_unref(bytes);
-    webkit_script_message_reply_return_value(pending->reply, value);
-    g_object_unref(value);
-  } else {
-    webkit_script_message_reply_return_error_message(pending->reply,
-                                                     pending->outcome.error.c_str());
-  }
-  webkit_script_message_reply_unref(pending->reply);
-  g_object_unref(pending->context);
-  return G_SOURCE_REMOVE;
-}
-
-}  // namespace
 
 PageBridge::PageBridge(std::unique_ptr<bridge::Router> router, const std::string& server_url)
     : nonce_(bridge::random_token()),
@@ -101,6 +166,14 @@ gboolean PageBridge::on_message(WebKitUserContentManager* /*content*/, JSCValue*
   return TRUE;
 }
 
+bridge::Caller PageBridge::caller_of(const bridge::Json& message) const {
+  const auto nonce = message.value("nonce", bridge::Json());
+  const char* page = webkit_web_view_get_uri(view_);
+  return {.window = std::string(bridge::kMainWindow),
+          .origin = bridge::origin_of(page != nullptr ? page : ""),
+          .top_frame = nonce.is_string() && bridge::same_token(nonce_, nonce.get<std::string>())};
+}
+
 void PageBridge::handle(JSCValue* message, WebKitScriptMessageReply* reply) {
   // Our script sends text; anything else posting to the handler is read as it comes, and is
   // refused below for want of the nonce.
@@ -115,21 +188,101 @@ void PageBridge::handle(JSCValue* message, WebKitScriptMessageReply* reply) {
     return;
   }
   g_free(text);
-  const auto nonce = request.message.value("nonce", bridge::Json());
-  const char* page = webkit_web_view_get_uri(view_);
-  const bridge::Caller caller{
-      .window = std::string(bridge::kMainWindow),
-      .origin = bridge::origin_of(page != nullptr ? page : ""),
-      .top_frame = nonce.is_string() && bridge::same_token(nonce_, nonce.get<std::string>())};
-
-  auto* pending = new PendingReply{webkit_script_message_reply_ref(reply),
+  auto* pending = new PendingReply{this,
+                                   webkit_script_message_reply_ref(reply),
                                    JSC_CONTEXT(g_object_ref(jsc_value_get_context(message))),
                                    {}};
-  router_->dispatch(caller, std::move(request.command), std::move(request.args),
+  router_->dispatch(caller_of(request.message), std::move(request.command), std::move(request.args),
                     [pending](bridge::Outcome outcome) {
                       pending->outcome = std::move(outcome);
-                      g_idle_add(deliver, pending);
+                      // Ahead of redraws: the page is waiting on this answer.
+                      g_idle_add_full(G_PRIORITY_DEFAULT, deliver, pending, nullptr);
                     });
+}
+
+gboolean PageBridge::deliver(gpointer data) {
+  const std::unique_ptr<PendingReply> pending(static_cast<PendingReply*>(data));
+  if (pending->outcome.ok) {
+    // An answer already written as JSON text goes to the page without another copy here.
+    std::string storage;
+    auto text = bridge::json_text(pending->outcome.value, storage);
+    std::string name;
+    if (text.size() >= kLargeText) {
+      name = kKeptMark +
+             pending->owner->keep(storage.empty()
+                                      ? std::move(pending->outcome.value)
+                                      : bridge::json_text_answer({storage.begin(), storage.end()}));
+      text = name;
+    }
+    GBytes* bytes = g_bytes_new_static(text.data(), text.size());
+    JSCValue* value = jsc_value_new_string_from_bytes(pending->context, bytes);
+    g_bytes_unref(bytes);
+    webkit_script_message_reply_return_value(pending->reply, value);
+    g_object_unref(value);
+  } else {
+    webkit_script_message_reply_return_error_message(pending->reply,
+                                                     pending->outcome.error.c_str());
+  }
+  webkit_script_message_reply_unref(pending->reply);
+  g_object_unref(pending->context);
+  return G_SOURCE_REMOVE;
+}
+
+std::string PageBridge::keep(bridge::Answer text) {
+  if (waiting_order_.size() >= kMaxWaitingAnswers) {
+    waiting_.erase(waiting_order_.front());
+    waiting_order_.pop_front();
+  }
+  auto name = bridge::random_token();
+  waiting_.emplace(name, std::move(text));
+  waiting_order_.push_back(name);
+  return name;
+}
+
+void PageBridge::answer(WebKitURISchemeRequest* request) {
+  const char* asked = webkit_uri_scheme_request_get_http_method(request);
+  const std::string method = asked != nullptr ? asked : "GET";
+  const auto target = bridge::target_of(webkit_uri_scheme_request_get_uri(request));
+  // Only the window whose page holds the script talks to the bridge; secondary windows share
+  // the scheme but not the bridge.
+  if (webkit_uri_scheme_request_get_web_view(request) != view_) {
+    respond(request, 403, std::string("not this window's bridge"), "text/plain");
+  } else if (target == invoke_path() && method == "POST") {
+    take_posted_command(request);
+  } else if (target.starts_with(answer_path()) && method == "GET") {
+    hand_over(request, target.substr(answer_path().size()));
+  } else {
+    respond(request, 404, std::string("no such bridge path"), "text/plain");
+  }
+}
+
+void PageBridge::take_posted_command(WebKitURISchemeRequest* request) {
+  bridge::CommandRequest command;
+  try {
+    command = bridge::parse_command_request(body_of(request));
+  } catch (const bridge::JsonInputError& error) {
+    respond(request, 200, error_envelope(error.what()), kJson);
+    return;
+  }
+  auto* posted = new PostedCommand{WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request)), {}};
+  router_->dispatch(caller_of(command.message), std::move(command.command), std::move(command.args),
+                    [posted](bridge::Outcome outcome) {
+                      posted->outcome = std::move(outcome);
+                      g_idle_add_full(G_PRIORITY_DEFAULT, finish_posted, posted, nullptr);
+                    });
+}
+
+void PageBridge::hand_over(WebKitURISchemeRequest* request, const std::string& name) {
+  const auto found = waiting_.find(name);
+  if (found == waiting_.end()) {
+    respond(request, 404, std::string("no such answer"), "text/plain");
+    return;
+  }
+  // Single use: the name is gone once its answer is on its way.
+  auto text = std::move(found->second);
+  waiting_.erase(found);
+  std::erase(waiting_order_, name);
+  respond(request, 200, bytes_of(std::move(text)), kJson);
 }
 
 }  // namespace tillora::platform::gtk

@@ -2,9 +2,12 @@
 
 #include <webkit2/webkit2.h>
 
+#include <deque>
+#include <map>
 #include <memory>
 #include <string>
 
+#include "bridge/json_input.hpp"
 #include "bridge/router.hpp"
 
 namespace tillora::platform::gtk {
@@ -14,6 +17,11 @@ namespace tillora::platform::gtk {
 // script carries a secret of this run, so only that script, not a subframe or another origin,
 // can send commands that pass the permission check. Commands run on the router's workers; their
 // answers go back to the page on the main thread.
+//
+// Large texts do not fit that path: WebKit copies a message or a reply string several times on
+// its way. A large command goes as the body of a POST to the bridge path of the interface's own
+// scheme and its answer comes back as the response; a large answer to a message stays here under
+// a single-use random name, which the reply carries and the page fetches once.
 class PageBridge {
  public:
   PageBridge(std::unique_ptr<bridge::Router> router, const std::string& server_url);
@@ -24,14 +32,29 @@ class PageBridge {
   // Installs the script and the handler; `view` is the web view whose page is the caller.
   void attach(WebKitUserContentManager* content, WebKitWebView* view);
 
+  // A request under the scheme's bridge path: a command posted by the script, or an answer
+  // fetched by its name. Finishes it now or once the command has run.
+  void answer(WebKitURISchemeRequest* request);
+
  private:
+  struct PendingReply;
   static gboolean on_message(WebKitUserContentManager* content, JSCValue* message,
                              WebKitScriptMessageReply* reply, gpointer self);
+  static gboolean deliver(gpointer pending);
   void handle(JSCValue* message, WebKitScriptMessageReply* reply);
+  void take_posted_command(WebKitURISchemeRequest* request);
+  void hand_over(WebKitURISchemeRequest* request, const std::string& name);
+  // The name under which the page fetches `text`, a large answer.
+  std::string keep(bridge::Answer text);
+  [[nodiscard]] bridge::Caller caller_of(const bridge::Json& message) const;
 
   std::string nonce_;
   std::string script_;
   WebKitWebView* view_ = nullptr;
+  // Large answers not yet fetched, touched only on the main thread; the oldest go when too many
+  // wait (a page that went away before fetching its answer).
+  std::map<std::string, bridge::Answer> waiting_;
+  std::deque<std::string> waiting_order_;
   // Last, so its workers finish before the rest goes away.
   std::unique_ptr<bridge::Router> router_;
 };
