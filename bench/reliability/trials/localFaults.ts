@@ -11,34 +11,63 @@ import { compare, drained } from './crashUpload'
 interface Finding {
   fault: string
   shown: string
+  /** What the page's console (the diagnostic log) kept of the fault. */
+  logged: string
   afterwards: string
 }
 
 const reason = (error: unknown) => (error instanceof Error ? error.message : String(error))
 
-/** The first message the page shows (a toast or an alert), or that it showed none. */
-async function firstMessage(page: Page, limitMs = 20_000): Promise<string> {
+/** The text of the first message (a toast or an alert) the page shows within the limit. */
+async function messageWithin(page: Page, limitMs: number): Promise<string | undefined> {
   const message = page.getByRole('status').or(page.getByRole('alert')).first()
   try {
     await message.waitFor({ timeout: limitMs })
-    return `"${(await message.textContent())?.trim() ?? ''}"`
+    return (await message.textContent())?.trim() ?? ''
   } catch {
-    return `no message within ${limitMs / 1000} s (screen: ${new URL(page.url()).pathname})`
+    return undefined
   }
 }
 
-/** Starts the till on the faulty disk; answers what a person sees, then stops it. */
-async function startOnFault(work: Workspace, pair: Pair): Promise<string> {
+/** The first message the page shows, or that it showed none. */
+async function firstMessage(page: Page, limitMs = 20_000): Promise<string> {
+  const text = await messageWithin(page, limitMs)
+  return text === undefined
+    ? `no message within ${limitMs / 1000} s (screen: ${new URL(page.url()).pathname})`
+    : `"${text}"`
+}
+
+// The SQL service's own text: a statement's number or the file's path, then SQLite's code.
+const sqliteText = /(cannot open \S+: |statement \d+: )?SQLite error \d+: [^\n]*/
+
+/** The SQL service's text of the fault as the page's console kept it. */
+async function loggedFault(page: Page): Promise<string> {
+  for (const message of await page.consoleMessages()) {
+    const found = sqliteText.exec(message.text())?.[0]
+    if (found) return `"${found}"`
+  }
+  return 'none'
+}
+
+/** Starts the till on the faulty disk; answers what a person sees and the log kept, then stops it. */
+async function startOnFault(
+  work: Workspace,
+  pair: Pair,
+): Promise<Pick<Finding, 'shown' | 'logged'>> {
   await pair.till.running.kill('SIGTERM')
   try {
     await pair.restartTill({ withDatabase: false })
   } catch (error) {
-    return `the till did not start: ${reason(error).split('\n').slice(0, 3).join(' ')}`
+    return {
+      shown: `the till did not start: ${reason(error).split('\n').slice(0, 3).join(' ')}`,
+      logged: '',
+    }
   }
   const open = await openTill(work.browser, pair.till)
   const shown = await firstMessage(open.page)
+  const logged = await loggedFault(open.page)
   await open.context.close()
-  return shown
+  return { shown, logged }
 }
 
 /** The disk is healed; the till starts again and its dashboard uploads what is left. */
@@ -76,12 +105,12 @@ async function unwritableAtStart(work: Workspace): Promise<Finding> {
     await queueSales(pair.till.bridge, pair.db, refs)
     await pair.till.running.kill('SIGTERM')
     setReadOnly(mounted, true)
-    const shown = await startOnFault(work, pair)
+    const seen = await startOnFault(work, pair)
     await pair.till.running.kill('SIGTERM')
     setReadOnly(mounted, false)
     return {
       fault: 'data folder read-only at start (3 sales queued)',
-      shown,
+      ...seen,
       afterwards: await afterHealing(work, pair, refs),
     }
   } finally {
@@ -100,11 +129,11 @@ async function fullAtStart(work: Workspace): Promise<Finding> {
     await queueSales(pair.till.bridge, pair.db, refs)
     await pair.till.running.kill('SIGTERM')
     fillDisk(mounted)
-    const shown = await startOnFault(work, pair)
+    const seen = await startOnFault(work, pair)
     freeDisk(mounted)
     return {
       fault: 'disk full at start (3 sales queued)',
-      shown,
+      ...seen,
       afterwards: await afterHealing(work, pair, refs),
     }
   } finally {
@@ -125,11 +154,13 @@ async function fullDuringUpload(work: Workspace): Promise<Finding> {
     await pause(200 + randomBelow(600))
     fillDisk(mounted)
     const shown = await firstMessage(open.page)
+    const logged = await loggedFault(open.page)
     await open.context.close()
     freeDisk(mounted)
     return {
       fault: 'disk fills during an upload run of 50',
       shown,
+      logged,
       afterwards: await afterHealing(work, pair, refs),
     }
   } finally {
@@ -137,18 +168,24 @@ async function fullDuringUpload(work: Workspace): Promise<Finding> {
   }
 }
 
-/** What the screen says 3 s after the confirm button was pressed. */
+/**
+ * What the screen says once the confirm button was pressed: the message that came within 3 s
+ * (caught as it shows, since a toast is gone 3 s later), and the dialog then.
+ */
 async function afterConfirm(page: Page, online: boolean): Promise<string> {
+  // A message of an earlier press must not pass for this one's (a toast lasts 3 s).
+  await page
+    .getByRole('status')
+    .or(page.getByRole('alert'))
+    .first()
+    .waitFor({ state: 'hidden', timeout: 5_000 })
   await confirmButton(page, online).click()
-  await pause(3_000)
+  const text = await messageWithin(page, 3_000)
   const success = page.locator('[role=dialog] h2', { hasText: /^(Sale Complete!|Saved Offline)$/ })
   const reported = (await success.count())
     ? `success view "${(await success.textContent())?.trim()}"`
     : 'no success view'
-  const message = page.getByRole('status').or(page.getByRole('alert')).first()
-  const said = (await message.count())
-    ? `, message "${(await message.textContent())?.trim()}"`
-    : ', no message'
+  const said = text === undefined ? ', no message' : `, message "${text}"`
   const stillOpen = (await confirmButton(page, online).count()) ? ', payment dialog still open' : ''
   return reported + said + stillOpen
 }
@@ -171,12 +208,14 @@ async function fullDuringCheckout(work: Workspace, online: boolean): Promise<Fin
     const again = (await confirmButton(open.page, online).count())
       ? `; pressed again with room: ${await afterConfirm(open.page, online)}`
       : ''
+    const logged = await loggedFault(open.page)
     await open.context.close()
     const rows = await localSales(pair.till.bridge, pair.db)
     const orders = await pair.hq.hq.orders()
     return {
       fault: `disk full during checkout, ${online ? 'online' : 'offline'}`,
       shown: shown + again,
+      logged,
       afterwards: `${rows.length} row(s) at the till, ${orders.length} order(s) at hq`,
     }
   } finally {
@@ -205,6 +244,7 @@ export async function localFaults(work: Workspace): Promise<string[]> {
       await trial(work).catch((error: unknown) => ({
         fault: trial.name,
         shown: `trial failed: ${reason(error)}`,
+        logged: '',
         afterwards: '',
       })),
     )
@@ -212,8 +252,13 @@ export async function localFaults(work: Workspace): Promise<string[]> {
   return [
     ...intro,
     ...table(
-      ['Fault', 'What the till showed', 'Healed, started again'],
-      findings.map((f) => [f.fault, f.shown.replaceAll('|', '\\|'), f.afterwards]),
+      ['Fault', 'What the till showed', 'What the console kept', 'Healed, started again'],
+      findings.map((f) => [
+        f.fault,
+        f.shown.replaceAll('|', '\\|'),
+        f.logged.replaceAll('|', '\\|'),
+        f.afterwards,
+      ]),
     ),
   ]
 }

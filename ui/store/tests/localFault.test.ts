@@ -13,12 +13,18 @@ describe('localFaultMessage', () => {
       'SQLite error 13: database or disk is full',
       "The till's disk is full. Free some space on it, then try again.",
     ],
+    // A database opened on a full disk cannot grow its shared-memory file.
+    [
+      'a disk too full to open the database',
+      'cannot open /tmp/x/tillora-pos.db: SQLite error 4874: disk I/O error',
+      "The till's disk is full. Free some space on it, then try again.",
+    ],
     // Extended codes carry the primary one in their low byte: 778 is a failed write, 1032 a
     // database made read-only under the till.
     [
       'an extended write error inside a batch',
       'statement 3: SQLite error 778: disk I/O error',
-      "The till's disk could not be read or written. Check the disk, then try again.",
+      "The till's disk could not be read or written: it may be full or failing. Free some space on it, then try again.",
     ],
     [
       'a read-only database',
