@@ -1,3 +1,4 @@
+import type { Page } from '@playwright/test'
 import { card, newTillPage, type TillPage } from '../browser'
 import { sum, type Tally } from '../ledger'
 import { localSales, queueSales, saleRefs, unsyncedCount } from '../queue'
@@ -6,15 +7,35 @@ import { compare, drained, momentOfRun, salesPerRun, spread, type KillFigures } 
 
 const reason = (error: unknown) => (error instanceof Error ? error.message : String(error))
 
+/** What the page showed and logged, for a press that did not end as expected. */
+async function pageState(page: Page): Promise<string> {
+  const status = page.getByRole('status').first()
+  const shown = (await status.count()) ? `"${(await status.textContent())?.trim()}"` : 'nothing'
+  const logged = (await page.consoleMessages())
+    .filter((message) => message.type() === 'error' || message.type() === 'warning')
+    .slice(-3)
+    .map((message) => message.text().split('\n')[0])
+  return `the page showed ${shown}; its last console errors: ${logged.join(' / ') || 'none'}`
+}
+
 /** Presses "Sync Orders" until nothing is left to upload, as a cashier would after an outage. */
 async function syncUntilDrained(open: TillPage, pair: Pair): Promise<void> {
   for (let press = 0; press < 20; press++) {
-    if ((await unsyncedCount(pair.till.bridge, pair.db)) === 0) return
+    const left = await unsyncedCount(pair.till.bridge, pair.db)
+    if (left === 0) return
     await card(open.page, 'Sync Orders').click()
-    await open.page
-      .getByRole('status')
-      .filter({ hasText: 'Orders synced!' })
-      .waitFor({ timeout: 60_000 })
+    try {
+      await open.page
+        .getByRole('status')
+        .filter({ hasText: 'Orders synced!' })
+        .waitFor({ timeout: 60_000 })
+    } catch (error) {
+      throw new Error(
+        `"Orders synced!" not shown within 60 s of press ${press + 1} (${left} unsent); ` +
+          (await pageState(open.page)),
+        { cause: error },
+      )
+    }
   }
   await drained(pair, 1_000)
 }
