@@ -4,7 +4,6 @@
 
 #include <charconv>
 #include <chrono>
-#include <future>
 #include <optional>
 #include <stdexcept>
 #include <string_view>
@@ -22,6 +21,9 @@ namespace {
 // With a charset the answer is not one of the types cpp-httplib compresses on its own: on
 // loopback, packing a large answer costs far more than sending it.
 constexpr std::string_view kJson = "application/json; charset=utf-8";
+
+constexpr std::size_t kRequestsPerConnection = 100000;
+constexpr std::size_t kConnectionThreads = 32;
 
 // Sends bytes that live as long as the server as they are: cpp-httplib compresses a body set as
 // content whenever the client allows it, but never one given by a provider of known length.
@@ -86,6 +88,13 @@ int ServeServer::bind(int port) {
   // Headers and body go out in separate writes; without this a page waits on a delayed ACK for
   // every command it sends over a kept-open connection.
   http_->set_tcp_nodelay(true);
+  // A page sends its commands one after another over one kept-open connection; closing it every
+  // few requests (the library's default is 5) made every fifth command open a new connection.
+  http_->set_keep_alive_max_count(kRequestsPerConnection);
+  // A kept-open connection holds its thread until it idles out, and a browser opens up to six per
+  // profile while it loads a page: with the library's 8 threads a second page (or browser) had
+  // its commands wait for one of the first page's idle connections to time out.
+  http_->new_task_queue = [] { return new httplib::ThreadPool(kConnectionThreads); };
   port_ = port == 0 ? http_->bind_to_any_port(kLoopback) : port;
   if (port_ <= 0 || (port != 0 && !http_->bind_to_port(kLoopback, port))) {
     throw std::runtime_error("cannot listen on 127.0.0.1:" + std::to_string(port));
@@ -223,10 +232,9 @@ void ServeServer::answer_invoke(const httplib::Request& request,
   const bridge::Caller caller{.window = std::string(bridge::kMainWindow),
                               .origin = has_origin ? origin : serve_origin(port_),
                               .top_frame = true};
-  std::promise<bridge::Outcome> outcome;
-  router_->dispatch(caller, std::move(command.command), std::move(command.args),
-                    [&outcome](bridge::Outcome done) { outcome.set_value(std::move(done)); });
-  response.set_content(outcome.get_future().get().to_text(), kJson.data());
+  // This thread waits for the answer either way: running the command here spares a hand-over to
+  // the router's pool and back, two thread wake-ups on every command.
+  response.set_content(router_->run(caller, command.command, command.args).to_text(), kJson.data());
 }
 
 }  // namespace tillora::serve

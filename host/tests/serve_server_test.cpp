@@ -108,6 +108,68 @@ std::string raw_exchange(int port, const std::string& request) {
   return answer;
 }
 
+// One client connection kept open across requests, read answer by answer.
+class KeptConnection {
+ public:
+  explicit KeptConnection(int port) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
+    EXPECT_GE(fd_, 0);
+    timeval limit{.tv_sec = 20, .tv_usec = 0};
+    ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    EXPECT_EQ(::connect(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  }
+  KeptConnection(const KeptConnection&) = delete;
+  KeptConnection& operator=(const KeptConnection&) = delete;
+  ~KeptConnection() { ::close(fd_); }
+
+  // Sends `request` and answers the head and body of one answer, or nothing once the server
+  // has closed the connection.
+  std::optional<std::pair<std::string, std::string>> exchange(const std::string& request) {
+    if (::send(fd_, request.data(), request.size(), MSG_NOSIGNAL) !=
+        static_cast<ssize_t>(request.size())) {
+      return std::nullopt;
+    }
+    std::size_t head_end = 0;
+    while ((head_end = pending_.find("\r\n\r\n")) == std::string::npos) {
+      if (!receive()) {
+        return std::nullopt;
+      }
+    }
+    std::string head = pending_.substr(0, head_end);
+    const std::smatch length = [&head] {
+      std::smatch found;
+      std::regex_search(head, found, std::regex("Content-Length: (\\d+)", std::regex::icase));
+      return found;
+    }();
+    const std::size_t body_size = length.empty() ? 0 : std::stoul(length[1].str());
+    while (pending_.size() < head_end + 4 + body_size) {
+      if (!receive()) {
+        return std::nullopt;
+      }
+    }
+    std::string body = pending_.substr(head_end + 4, body_size);
+    pending_.erase(0, head_end + 4 + body_size);
+    return std::pair{std::move(head), std::move(body)};
+  }
+
+ private:
+  bool receive() {
+    char buffer[4096];
+    const ssize_t n = ::recv(fd_, buffer, sizeof buffer, 0);
+    if (n <= 0) {
+      return false;
+    }
+    pending_.append(buffer, static_cast<std::size_t>(n));
+    return true;
+  }
+
+  int fd_;
+  std::string pending_;
+};
+
 TEST_F(ServeServerTest, StartPageCarriesTheSessionRightAfterHead) {
   const auto page = client_->Get("/");
   ASSERT_TRUE(page);
@@ -359,6 +421,27 @@ TEST_F(ServeServerTest, CommandRoundTripKeepsAnswerKeyOrder) {
   ASSERT_TRUE(same_site);
   EXPECT_EQ(same_site->status, 200);
   EXPECT_EQ(runs_, 3);
+}
+
+TEST_F(ServeServerTest, CommandsOneAfterAnotherShareOneKeptOpenConnection) {
+  const std::string body = R"({"command":"sql.select","args":{"n":7}})";
+  const std::string request =
+      "POST /__tillora__/invoke HTTP/1.1\r\nHost: " + host() + "\r\nCookie: " + cookie_ +
+      "\r\nX-Tillora-Secret: " + server_->secret() + "\r\nContent-Type: application/json" +
+      "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+  // A page uploading a queue sends two commands per sale; far more than the few requests a
+  // connection used to serve before the server closed it.
+  constexpr int kCommands = 50;
+  KeptConnection connection(port_);
+  for (int n = 1; n <= kCommands; ++n) {
+    SCOPED_TRACE("command " + std::to_string(n));
+    const auto answer = connection.exchange(request);
+    ASSERT_TRUE(answer) << "the server closed the connection";
+    EXPECT_TRUE(answer->first.starts_with("HTTP/1.1 200 "));
+    EXPECT_EQ(answer->first.find("Connection: close"), std::string::npos);
+    EXPECT_EQ(answer->second, R"({"ok":true,"value":[{"b":1,"a":7}]})");
+  }
+  EXPECT_EQ(runs_, kCommands);
 }
 
 TEST_F(ServeServerTest, ForbiddenRequestsGet403AndRunNothing) {
