@@ -1,5 +1,6 @@
 #include "app/services.hpp"
 
+#include <future>
 #include <iostream>
 #include <utility>
 
@@ -20,15 +21,16 @@ void add_sql_commands(bridge::Router& router, sql::SqlService& sql) {
   router.add("sql.batch", [&sql](const bridge::Json& args) { return sql.batch(args); });
 }
 
-void add_secrets_commands(bridge::Router& router, secrets::SecretStore& store) {
-  router.add("secrets.get", [&store](const nlohmann::json& args) {
-    return bridge::Answer(secrets::get_secret(store, args));
+// Each command waits for the store on its worker thread, never on the window's.
+void add_secrets_commands(bridge::Router& router, Services& services) {
+  router.add("secrets.get", [&services](const nlohmann::json& args) {
+    return bridge::Answer(secrets::get_secret(services.secrets(), args));
   });
-  router.add("secrets.set", [&store](const nlohmann::json& args) {
-    return bridge::Answer(secrets::set_secret(store, args));
+  router.add("secrets.set", [&services](const nlohmann::json& args) {
+    return bridge::Answer(secrets::set_secret(services.secrets(), args));
   });
-  router.add("secrets.delete", [&store](const nlohmann::json& args) {
-    return bridge::Answer(secrets::delete_secret(store, args));
+  router.add("secrets.delete", [&services](const nlohmann::json& args) {
+    return bridge::Answer(secrets::delete_secret(services.secrets(), args));
   });
 }
 
@@ -36,12 +38,15 @@ void add_secrets_commands(bridge::Router& router, secrets::SecretStore& store) {
 
 // The secret store's choice is written to the diagnostic log (stderr), one line.
 Services::Services(const Folders& folders)
-    : sql(folders.data), secrets(secrets::open_secret_store(folders.data, std::cerr)) {}
+    : sql_(folders.data), secrets_(std::async(std::launch::async, [data = folders.data] {
+                                     return std::shared_ptr<secrets::SecretStore>(
+                                         secrets::open_secret_store(data, std::cerr));
+                                   }).share()) {}
 
 std::unique_ptr<bridge::Router> make_router(bridge::PermissionSet permissions, Services& services) {
   auto router = std::make_unique<bridge::Router>(std::move(permissions), kWorkers);
-  add_sql_commands(*router, services.sql);
-  add_secrets_commands(*router, *services.secrets);
+  add_sql_commands(*router, services.sql());
+  add_secrets_commands(*router, services);
   return router;
 }
 

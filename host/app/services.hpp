@@ -1,5 +1,6 @@
 #pragma once
 
+#include <future>
 #include <memory>
 
 #include "app/folders.hpp"
@@ -11,11 +12,19 @@
 namespace tillora::app {
 
 // The host services the page reaches over the bridge; they live as long as the process.
-struct Services {
+class Services {
+ public:
+  // Starts opening the secret store on a thread of its own: reaching the Secret Service may
+  // mean starting a session bus or a keyring daemon, seconds that the window need not wait for.
   explicit Services(const Folders& folders);
 
-  sql::SqlService sql;
-  std::unique_ptr<secrets::SecretStore> secrets;
+  sql::SqlService& sql() { return sql_; }
+  // Waits until the store is open; rethrows what kept it from opening.
+  secrets::SecretStore& secrets() { return *secrets_.get(); }
+
+ private:
+  sql::SqlService sql_;
+  std::shared_future<std::shared_ptr<secrets::SecretStore>> secrets_;
 };
 
 // The router with every service's commands registered under the given permission set.
