@@ -104,6 +104,13 @@ async function getProducts(filter?: ProductFilter): Promise<Product[]> {
   return SqlBridge.select<Product>(db, query, values)
 }
 
+// The number of products getProducts() would answer, without reading them.
+async function getProductCount(): Promise<number> {
+  const db = await init()
+  const rows = await SqlBridge.select<{ cnt: number }>(db, 'SELECT COUNT(*) as cnt FROM products')
+  return rows[0]?.cnt ?? 0
+}
+
 async function getProductByBarcode(barcode: string): Promise<Product | null> {
   const db = await init()
   const rows = await SqlBridge.select<Product>(
@@ -266,6 +273,7 @@ export const LocalStore = {
   init,
   saveProducts,
   getProducts,
+  getProductCount,
   getProductByBarcode,
   updateProductStock,
   logStockAddition,

@@ -28,7 +28,7 @@ export function useDashboard(
   async function refresh(): Promise<void> {
     pendingCount.value = await store.getPendingSaleCount()
     failedCount.value = (await store.getFailedSales()).length
-    productCount.value = (await store.getProducts()).length
+    productCount.value = await store.getProductCount()
     const syncedAt = await store.getMeta('products_synced_at')
     if (syncedAt) {
       lastSyncedLong.value = formatDate(syncedAt, 'DD MMM YYYY, HH:mm:ss')

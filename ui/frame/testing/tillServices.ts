@@ -35,6 +35,7 @@ export function memoryStore(contents: Partial<StoreContents> = {}) {
     getFailedSales: async () => state.failedSales,
     getAllSales: async () => state.failedSales,
     getProducts: async () => state.products,
+    getProductCount: async () => state.products.length,
     getMeta: async (key: string) => (key === 'products_synced_at' ? state.productsSyncedAt : null),
   }
   // Screens here use only the operations above.

@@ -88,9 +88,11 @@ describe('replacing the catalogue', () => {
   it('stamps products_synced_at for every replacement, an empty list included', async () => {
     setClock('2024-06-01T08:00:00.000Z')
     await LocalStore.saveProducts(numbered(2, 'Item'))
+    expect(await LocalStore.getProductCount()).toBe(2)
     setClock('2024-06-01T09:30:00.500Z')
     await LocalStore.saveProducts([])
     expect(await LocalStore.getProducts()).toEqual([])
+    expect(await LocalStore.getProductCount()).toBe(0)
     expect(await syncedAt()).toBe('2024-06-01T09:30:00.500Z')
   })
 
