@@ -1,6 +1,6 @@
 // @vitest-environment happy-dom
 import type { InternalAxiosRequestConfig } from 'axios'
-import { afterEach, describe, expect, it, vi } from 'vitest'
+import { afterAll, afterEach, describe, expect, it, vi } from 'vitest'
 
 /** A host page around the interface: secrets in a map, an empty database, hq faked in axios. */
 async function startIn(path: string, secrets: Record<string, string>) {
@@ -39,6 +39,12 @@ const patiently = { timeout: 10_000 }
 afterEach(() => {
   delete window.__TILLORA__
 })
+
+// Start-up fetches the billing screen's code in the background; the file ends once it is in.
+afterAll(async () => {
+  const { loadPosView } = await import('./routes')
+  await loadPosView()
+}, 60_000)
 
 // The first import compiles every screen, which takes a while on a busy machine.
 describe('start-up', { timeout: 60_000 }, () => {

@@ -9,7 +9,7 @@ import App from './App.vue'
 import { tillServicesKey } from './context'
 import { installRouteGuard } from './guard'
 import { createOnlineState } from './onlineState'
-import { routes } from './routes'
+import { loadPosView, routes } from './routes'
 
 // Taken from the platform when the interface's code loads.
 const online = createOnlineState(navigator.onLine)
@@ -47,4 +47,17 @@ export async function startInterface(): Promise<void> {
     })
     .use(router)
     .mount('#tillora-pos')
+
+  // The billing screen is nearly always the cashier's next one: its code is fetched once the first
+  // screen has been painted, so that opening it waits only for its data. Should the fetch fail,
+  // opening the screen tries again.
+  void router.isReady().then(() =>
+    requestAnimationFrame(() =>
+      setTimeout(() => {
+        loadPosView().catch((error: unknown) => {
+          console.warn('The billing screen could not be fetched ahead:', error)
+        })
+      }),
+    ),
+  )
 }

@@ -181,9 +181,10 @@ describe('HomeView', () => {
     ['Warehouse', '/warehouse'],
   ])('leads from "%s" to %s', async (title, path) => {
     const { wrapper, router } = await openHome()
+    // Screens other than the dashboard are fetched when first opened.
+    const arrived = new Promise((done) => router.afterEach((to) => done(to.path)))
     await card(wrapper, title).trigger('click')
-    await flushPromises()
-    expect(router.currentRoute.value.path).toBe(path)
+    expect(await arrived).toBe(path)
   })
 
   it('signs out and reloads the interface', async () => {

@@ -5,6 +5,14 @@ import { tillServicesKey, type TillServices } from '../context'
 import { installRouteGuard } from '../guard'
 import { routes } from '../routes'
 
+// Every screen's code is loaded while the test file loads, so that no test's own time (and
+// timeout) includes compiling the screen it opens.
+await Promise.all(
+  routes.map((route) =>
+    typeof route.component === 'function' ? (route.component as () => Promise<unknown>)() : null,
+  ),
+)
+
 /** The whole interface as start-up builds it, opened on a path, with the given services. */
 export async function mountTill(path: string, services: TillServices) {
   const router = createRouter({ history: createMemoryHistory(), routes })
