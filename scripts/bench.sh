@@ -14,7 +14,7 @@ node bench/sale/pos.mjs "$build_dir"
 "$build_dir/bin/bench_hq" bench/RESULTS.md
 # Through the till's bridge, serve and window mode.
 "$build_dir/bin/bridge_bench" "$build_dir/bin/tillora-pos" bench/RESULTS.md
-# Serve mode start-up: page asked for to login screen shown.
-node bench/serve/startup.mjs "$build_dir"
+# Start-up of the window and of serve mode, and the window's memory with 50,000 products.
+node bench/startup/run.mjs "$build_dir"
 # Crash and fault trials of the whole till: lost and doubled sales.
 node bench/reliability/run.mjs "$build_dir"

@@ -6,12 +6,11 @@
 //
 //   node bench/sale/pos.mjs [BUILD_DIR]
 
-import { spawn } from 'node:child_process'
-import { existsSync } from 'node:fs'
 import { mkdtemp, rm } from 'node:fs/promises'
 import { cpus, loadavg, tmpdir } from 'node:os'
 import { join, resolve } from 'node:path'
 import { fileURLToPath } from 'node:url'
+import { need, startHq } from '../common/hq.mjs'
 import { median, percentile, writeSection } from '../common/results.mjs'
 import { inWindow } from '../store/window.mjs'
 
@@ -25,32 +24,6 @@ const cashier = { email: 'cashier@tillora.test', password: 'tillora-demo' }
 const searchField = 'input[placeholder="Search products by name, SKU, or barcode"]'
 const elementKey = 'element-6066-11e4-a52e-4f735466cecf'
 const keys = { backspace: '\uE003', control: '\uE009', release: '\uE000' }
-
-function need(path, what) {
-  if (!existsSync(path)) throw new Error(`${what} is missing at ${path}; run make build first`)
-  return path
-}
-
-async function startHq(dataDir, count) {
-  const hq = spawn(
-    need(join(buildDir, 'bin', 'tillora-hq'), 'tillora-hq'),
-    ['--port', '0', '--seed', 'demo', '--products', `${count}`, '--data', join(dataDir, 'hq.db')],
-    { stdio: ['ignore', 'pipe', 'pipe'] },
-  )
-  const url = await new Promise((done, fail) => {
-    let output = ''
-    const read = (chunk) => {
-      output += chunk
-      const found = /tillora-hq listening on (http:\/\/127\.0\.0\.1:\d+)/.exec(output)
-      if (found) done(found[1])
-    }
-    hq.stdout.on('data', read)
-    hq.stderr.on('data', read)
-    hq.once('exit', (code) => fail(new Error(`tillora-hq ended (${code}):\n${output}`)))
-  })
-  const exited = new Promise((done) => hq.once('exit', done))
-  return { hq, url, exited }
-}
 
 // In the page: resolves once `selector` matches (and `text`, if given, is its text), else fails.
 const waitFor = `
@@ -250,7 +223,14 @@ const dataDir = await mkdtemp(join(tmpdir(), 'tillora-sale-bench-'))
 try {
   const results = []
   for (const count of sizes) {
-    const { hq, url, exited } = await startHq(join(dataDir), count)
+    const { hq, url, exited } = await startHq(join(buildDir, 'bin', 'tillora-hq'), [
+      '--seed',
+      'demo',
+      '--products',
+      `${count}`,
+      '--data',
+      join(dataDir, 'hq.db'),
+    ])
     try {
       results.push(
         await inWindow(

@@ -1,30 +1,22 @@
 // Serve mode start-up: from the page being asked for to the login screen shown, in Debian's
 // Chromium (headless) against `tillora-pos --serve`, with the interface sent as embedded Brotli
 // and decoded (a client that refuses Brotli). Each round is a fresh browser context, so nothing
-// comes from a cache. Prints the medians and p95; the figures go into bench/RESULTS.md by hand.
+// comes from a cache. `node bench/startup/run.mjs` puts the figures in bench/RESULTS.md; run
+// alone, this prints them.
 //
 //   node bench/serve/startup.mjs [BUILD_DIR] [ROUNDS]
 
 import { spawn } from 'node:child_process'
-import { existsSync } from 'node:fs'
 import { mkdtemp, rm } from 'node:fs/promises'
 import { cpus, loadavg, tmpdir } from 'node:os'
 import { join, resolve } from 'node:path'
 import { fileURLToPath } from 'node:url'
 import { chromium } from '@playwright/test'
+import { need } from '../common/hq.mjs'
+import { median, percentile } from '../common/results.mjs'
 
-const repoRoot = fileURLToPath(new URL('../..', import.meta.url))
-const buildDir = resolve(repoRoot, process.argv[2] ?? 'build')
-const rounds = Number(process.argv[3] ?? 21)
-
-function percentile(values, fraction) {
-  const sorted = [...values].sort((a, b) => a - b)
-  return sorted[Math.min(sorted.length - 1, Math.floor(fraction * sorted.length))]
-}
-
-async function startTill(dataDir) {
-  const binary = join(buildDir, 'bin', 'tillora-pos')
-  if (!existsSync(binary)) throw new Error(`${binary} is missing; run make build first`)
+async function startTill(buildDir, dataDir) {
+  const binary = need(join(buildDir, 'bin', 'tillora-pos'), 'tillora-pos')
   const till = spawn(binary, ['--serve', '--port', '0', '--data-dir', dataDir], {
     stdio: ['ignore', 'pipe', 'pipe'],
     env: { ...process.env, DBUS_SESSION_BUS_ADDRESS: 'unix:path=/nonexistent/tillora-bench-bus' },
@@ -43,7 +35,8 @@ async function startTill(dataDir) {
   return { till, address, exited: new Promise((done) => till.once('exit', done)) }
 }
 
-// Milliseconds from asking for `url` to the login form's button being visible.
+// From asking for `url` to the login form's button being visible, in ms; with the page's own
+// split of that time (document and scripts received, login frame painted).
 async function toLoginScreen(browser, url, headers) {
   const context = await browser.newContext({ extraHTTPHeaders: headers })
   try {
@@ -51,40 +44,77 @@ async function toLoginScreen(browser, url, headers) {
     const started = performance.now()
     await page.goto(url, { waitUntil: 'commit' })
     await page.getByRole('button', { name: 'Sign In to POS' }).waitFor({ state: 'visible' })
-    return performance.now() - started
+    const total = performance.now() - started
+    const inPage = await page.evaluate(() => {
+      const [navigation] = performance.getEntriesByType('navigation')
+      const scripts = performance
+        .getEntriesByType('resource')
+        .filter((entry) => entry.name.endsWith('.js'))
+      const paint = performance.getEntriesByName('first-contentful-paint')[0]
+      return {
+        document: navigation.responseEnd,
+        scripts: Math.max(0, ...scripts.map((entry) => entry.responseEnd)),
+        firstPaint: paint ? paint.startTime : null,
+      }
+    })
+    return { total, ...inPage }
   } finally {
     await context.close()
   }
 }
 
-const dataDir = await mkdtemp(join(tmpdir(), 'tillora-bench-serve-'))
-const { till, address, exited } = await startTill(dataDir)
-const browser = await chromium.launch({
-  executablePath: '/usr/bin/chromium',
-  headless: true,
-  args: ['--no-sandbox', '--disable-gpu', '--disable-background-networking'],
-})
-try {
-  const kinds = [
-    ['Brotli as embedded', { 'Accept-Encoding': 'gzip, deflate, br' }],
-    ['decoded once', { 'Accept-Encoding': 'gzip, deflate' }],
-  ]
-  // One warm-up each: the first decode of a file happens once per run.
-  for (const [, headers] of kinds) await toLoginScreen(browser, address, headers)
-  console.log(`| Serve mode, page asked → login screen | median ms | p95 ms | rounds |`)
-  console.log(`|---|---|---|---|`)
-  for (const [name, headers] of kinds) {
-    const times = []
-    for (let round = 0; round < rounds; round++) {
-      times.push(await toLoginScreen(browser, address, headers))
+const summary = (values) => ({ median: median(values), p95: percentile(values, 0.95) })
+
+// Medians and p95 of each kind of client over `rounds` fresh contexts, after one warm-up each
+// (the first decode of a file happens once per run).
+export async function serveStartup(buildDir, rounds) {
+  const dataDir = await mkdtemp(join(tmpdir(), 'tillora-bench-serve-'))
+  const { till, address, exited } = await startTill(buildDir, dataDir)
+  const browser = await chromium.launch({
+    executablePath: '/usr/bin/chromium',
+    headless: true,
+    args: ['--no-sandbox', '--disable-gpu', '--disable-background-networking'],
+  })
+  try {
+    const kinds = [
+      ['Brotli as embedded', { 'Accept-Encoding': 'gzip, deflate, br' }],
+      ['decoded once', { 'Accept-Encoding': 'gzip, deflate' }],
+    ]
+    const results = []
+    for (const [name, headers] of kinds) {
+      await toLoginScreen(browser, address, headers)
+      const samples = []
+      for (let round = 0; round < rounds; round++) {
+        samples.push(await toLoginScreen(browser, address, headers))
+      }
+      results.push({
+        name,
+        rounds,
+        total: summary(samples.map((s) => s.total)),
+        document: summary(samples.map((s) => s.document)),
+        scripts: summary(samples.map((s) => s.scripts)),
+        firstPaint: summary(samples.map((s) => s.firstPaint ?? NaN)),
+      })
     }
-    const median = percentile(times, 0.5).toFixed(0)
-    console.log(`| ${name} | ${median} | ${percentile(times, 0.95).toFixed(0)} | ${rounds} |`)
+    return results
+  } finally {
+    await browser.close()
+    till.kill('SIGTERM')
+    await exited
+    await rm(dataDir, { recursive: true, force: true })
   }
-  console.log(`\nMachine: ${cpus().length} × ${cpus()[0]?.model}, load ${loadavg()[0].toFixed(2)}`)
-} finally {
-  await browser.close()
-  till.kill('SIGTERM')
-  await exited
-  await rm(dataDir, { recursive: true, force: true })
+}
+
+if (process.argv[1] === fileURLToPath(import.meta.url)) {
+  const repoRoot = fileURLToPath(new URL('../..', import.meta.url))
+  const buildDir = resolve(repoRoot, process.argv[2] ?? 'build')
+  const load = loadavg()[0]
+  const results = await serveStartup(buildDir, Number(process.argv[3] ?? 21))
+  const ms = (v) => v.toFixed(0)
+  console.log('| Serve mode, page asked → login screen | median ms | p95 ms | rounds |')
+  console.log('|---|---|---|---|')
+  for (const r of results) {
+    console.log(`| ${r.name} | ${ms(r.total.median)} | ${ms(r.total.p95)} | ${r.rounds} |`)
+  }
+  console.log(`\nMachine: ${cpus().length} × ${cpus()[0]?.model}, load ${load.toFixed(2)}`)
 }
