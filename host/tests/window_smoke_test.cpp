@@ -173,9 +173,8 @@ TEST_F(WindowSmoke, StartsFromTheEmbeddedTableWithAWorkingBridgeAndLastingStorag
             " })"),
         json({{"error", "Command sql.execute not allowed by ACL"}}));
 
-    // Large commands and answers cross through the scheme's bridge path with the same values
-    // and errors; a plain request to that path without the script's secret runs nothing, and an
-    // answer is only there under the name the bridge gave it.
+    // Large commands cross through the scheme's bridge path with the same values and errors; a
+    // plain request to that path without the script's secret runs nothing.
     const std::string long_text(200'000, 'x');
     EXPECT_EQ(
         till.settle(invoke(
@@ -205,9 +204,6 @@ TEST_F(WindowSmoke, StartsFromTheEmbeddedTableWithAWorkingBridgeAndLastingStorag
                         .dump() +
                     " }).then((reply) => reply.json())"),
         json({{"value", {{"ok", false}, {"error", "Command sql.execute not allowed by ACL"}}}}));
-    EXPECT_EQ(till.settle("fetch('tillora://localhost/__tillora__/answer/' + 'ab'.repeat(32))"
-                          ".then((reply) => reply.status)"),
-              json({{"value", 404}}));
 
     EXPECT_EQ(
         till.settle(invoke("sql.select", {{"db", db},

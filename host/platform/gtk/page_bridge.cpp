@@ -18,15 +18,11 @@ namespace {
 
 constexpr const char* kHandler = "tillora";
 constexpr const char* kJson = "application/json";
-// From this size on, a command or an answer crosses through the scheme: below it, the message
+// From this size on, a command goes as a POST through the scheme: below it, the message
 // handler's round trip is cheaper than a fetch.
-constexpr std::size_t kLargeText = 64 * 1024;
-constexpr std::size_t kMaxWaitingAnswers = 16;
-// A reply naming a kept answer starts with this, which no JSON text does.
-constexpr char kKeptMark = '#';
+constexpr std::size_t kLargeCommand = std::size_t{64} * 1024;
 
 std::string invoke_path() { return std::string(kBridgePath) + "invoke"; }
-std::string answer_path() { return std::string(kBridgePath) + "answer/"; }
 
 // The nonce stays in this closure: page code sees invoke() but never the value it sends. The
 // message goes as one JSON string: large arguments (a catalogue batch) cross to the host far
@@ -44,11 +40,8 @@ std::string page_script(const std::string& nonce, const std::string& server_url)
          "  const invokeUrl = " +
          nlohmann::json(std::string(kOrigin) + invoke_path()).dump() +
          ";\n"
-         "  const answerUrl = " +
-         nlohmann::json(std::string(kOrigin) + answer_path()).dump() +
-         ";\n"
          "  const large = " +
-         std::to_string(kLargeText) +
+         std::to_string(kLargeCommand) +
          ";\n"
          "  const failed = (error) => {\n"
          "    throw error instanceof Error ? error : new Error(String(error));\n"
@@ -59,7 +52,6 @@ std::string page_script(const std::string& nonce, const std::string& server_url)
          "    if (envelope.ok) return envelope.value;\n"
          "    throw new Error(envelope.error);\n"
          "  };\n"
-         "  const fetched = (name) => send(answerUrl + name, { cache: 'no-store' }).then(body);\n"
          "  const invoke = (command, args = {}) => {\n"
          "    const message = JSON.stringify({ nonce, command, args });\n"
          "    if (message.length >= large) {\n"
@@ -67,13 +59,7 @@ std::string page_script(const std::string& nonce, const std::string& server_url)
          "        .then(body)\n"
          "        .then((text) => opened(JSON.parse(text)), failed);\n"
          "    }\n"
-         "    return post(message).then(\n"
-         "      (answer) =>\n"
-         "        answer[0] === " +
-         nlohmann::json(std::string(1, kKeptMark)).dump() +
-         " ? fetched(answer.slice(1)).then(JSON.parse) : JSON.parse(answer),\n"
-         "      failed,\n"
-         "    );\n"
+         "    return post(message).then((answer) => JSON.parse(answer), failed);\n"
          "  };\n"
          "  Object.defineProperty(window, '__TILLORA__', {\n"
          "    value: Object.freeze({ serverUrl: " +
@@ -82,15 +68,6 @@ std::string page_script(const std::string& nonce, const std::string& server_url)
          "    enumerable: true,\n"
          "  });\n"
          "})();\n";
-}
-
-// The answer's JSON text as bytes WebKit reads in place; the answer goes with them.
-GBytes* bytes_of(bridge::Answer answer) {
-  auto* owned = new bridge::Answer(std::move(answer));
-  const auto text = bridge::json_text_of(*owned);
-  return g_bytes_new_with_free_func(
-      text.data(), text.size(), [](gpointer kept) { delete static_cast<bridge::Answer*>(kept); },
-      owned);
 }
 
 // A command posted through the scheme and finished on the main thread with its envelope.
@@ -113,7 +90,7 @@ std::string body_of(WebKitURISchemeRequest* request) {
   if (!body) {
     return text;
   }
-  std::vector<char> chunk(kLargeText);
+  std::vector<char> chunk(kLargeCommand);
   for (;;) {
     const gssize read =
         g_input_stream_read(body.get(), chunk.data(), chunk.size(), nullptr, nullptr);
@@ -132,7 +109,6 @@ std::string error_envelope(const std::string& error) {
 
 // An answer on its way from a worker back to the page, handed over on the main thread.
 struct PageBridge::PendingReply {
-  PageBridge* owner;
   WebKitScriptMessageReply* reply;
   JSCContext* context;
   bridge::Outcome outcome;
@@ -188,8 +164,7 @@ void PageBridge::handle(JSCValue* message, WebKitScriptMessageReply* reply) {
     return;
   }
   g_free(text);
-  auto* pending = new PendingReply{this,
-                                   webkit_script_message_reply_ref(reply),
+  auto* pending = new PendingReply{webkit_script_message_reply_ref(reply),
                                    JSC_CONTEXT(g_object_ref(jsc_value_get_context(message))),
                                    {}};
   router_->dispatch(caller_of(request.message), std::move(request.command), std::move(request.args),
@@ -205,15 +180,7 @@ gboolean PageBridge::deliver(gpointer data) {
   if (pending->outcome.ok) {
     // An answer already written as JSON text goes to the page without another copy here.
     std::string storage;
-    auto text = bridge::json_text(pending->outcome.value, storage);
-    std::string name;
-    if (text.size() >= kLargeText) {
-      name = kKeptMark +
-             pending->owner->keep(storage.empty()
-                                      ? std::move(pending->outcome.value)
-                                      : bridge::json_text_answer({storage.begin(), storage.end()}));
-      text = name;
-    }
+    const auto text = bridge::json_text(pending->outcome.value, storage);
     GBytes* bytes = g_bytes_new_static(text.data(), text.size());
     JSCValue* value = jsc_value_new_string_from_bytes(pending->context, bytes);
     g_bytes_unref(bytes);
@@ -228,17 +195,6 @@ gboolean PageBridge::deliver(gpointer data) {
   return G_SOURCE_REMOVE;
 }
 
-std::string PageBridge::keep(bridge::Answer text) {
-  if (waiting_order_.size() >= kMaxWaitingAnswers) {
-    waiting_.erase(waiting_order_.front());
-    waiting_order_.pop_front();
-  }
-  auto name = bridge::random_token();
-  waiting_.emplace(name, std::move(text));
-  waiting_order_.push_back(name);
-  return name;
-}
-
 void PageBridge::answer(WebKitURISchemeRequest* request) {
   const char* asked = webkit_uri_scheme_request_get_http_method(request);
   const std::string method = asked != nullptr ? asked : "GET";
@@ -249,8 +205,6 @@ void PageBridge::answer(WebKitURISchemeRequest* request) {
     respond(request, 403, std::string("not this window's bridge"), "text/plain");
   } else if (target == invoke_path() && method == "POST") {
     take_posted_command(request);
-  } else if (target.starts_with(answer_path()) && method == "GET") {
-    hand_over(request, target.substr(answer_path().size()));
   } else {
     respond(request, 404, std::string("no such bridge path"), "text/plain");
   }
@@ -270,19 +224,6 @@ void PageBridge::take_posted_command(WebKitURISchemeRequest* request) {
                       posted->outcome = std::move(outcome);
                       g_idle_add_full(G_PRIORITY_DEFAULT, finish_posted, posted, nullptr);
                     });
-}
-
-void PageBridge::hand_over(WebKitURISchemeRequest* request, const std::string& name) {
-  const auto found = waiting_.find(name);
-  if (found == waiting_.end()) {
-    respond(request, 404, std::string("no such answer"), "text/plain");
-    return;
-  }
-  // Single use: the name is gone once its answer is on its way.
-  auto text = std::move(found->second);
-  waiting_.erase(found);
-  std::erase(waiting_order_, name);
-  respond(request, 200, bytes_of(std::move(text)), kJson);
 }
 
 }  // namespace tillora::platform::gtk

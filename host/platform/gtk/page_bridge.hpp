@@ -2,8 +2,6 @@
 
 #include <webkit2/webkit2.h>
 
-#include <deque>
-#include <map>
 #include <memory>
 #include <string>
 
@@ -18,10 +16,10 @@ namespace tillora::platform::gtk {
 // can send commands that pass the permission check. Commands run on the router's workers; their
 // answers go back to the page on the main thread.
 //
-// Large texts do not fit that path: WebKit copies a message or a reply string several times on
-// its way. A large command goes as the body of a POST to the bridge path of the interface's own
-// scheme and its answer comes back as the response; a large answer to a message stays here under
-// a single-use random name, which the reply carries and the page fetches once.
+// A large command (a catalogue replacement) goes instead as the body of a POST to the bridge path
+// of the interface's own scheme, which WebKit hands over in one piece, and its answer comes back
+// as the response. Answers to messages stay replies: WebKit reads a scheme's response in small
+// chunks, which costs more than the reply even for a large answer.
 class PageBridge {
  public:
   PageBridge(std::unique_ptr<bridge::Router> router, const std::string& server_url);
@@ -32,8 +30,8 @@ class PageBridge {
   // Installs the script and the handler; `view` is the web view whose page is the caller.
   void attach(WebKitUserContentManager* content, WebKitWebView* view);
 
-  // A request under the scheme's bridge path: a command posted by the script, or an answer
-  // fetched by its name. Finishes it now or once the command has run.
+  // A request under the scheme's bridge path: a command posted by the script. Finishes it now
+  // or once the command has run.
   void answer(WebKitURISchemeRequest* request);
 
  private:
@@ -43,18 +41,11 @@ class PageBridge {
   static gboolean deliver(gpointer pending);
   void handle(JSCValue* message, WebKitScriptMessageReply* reply);
   void take_posted_command(WebKitURISchemeRequest* request);
-  void hand_over(WebKitURISchemeRequest* request, const std::string& name);
-  // The name under which the page fetches `text`, a large answer.
-  std::string keep(bridge::Answer text);
   [[nodiscard]] bridge::Caller caller_of(const bridge::Json& message) const;
 
   std::string nonce_;
   std::string script_;
   WebKitWebView* view_ = nullptr;
-  // Large answers not yet fetched, touched only on the main thread; the oldest go when too many
-  // wait (a page that went away before fetching its answer).
-  std::map<std::string, bridge::Answer> waiting_;
-  std::deque<std::string> waiting_order_;
   // Last, so its workers finish before the rest goes away.
   std::unique_ptr<bridge::Router> router_;
 };
