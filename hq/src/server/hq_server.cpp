@@ -22,6 +22,7 @@ constexpr const char* kWarehouseName = "Main Store";
 // Browsers keep idle connections open; enough workers that they do not starve the rest.
 constexpr std::size_t kWorkers = 16;
 constexpr std::size_t kMaxBody = std::size_t{8} * 1024 * 1024;
+constexpr std::size_t kRequestsPerConnection = 100000;
 
 void fill(const ServerConfig& config, Database& db, Accounts& accounts, Shop& shop) {
   apply_schema(db);
@@ -61,6 +62,10 @@ void HqServer::add_routes() {
   http_.set_logger(log_request);
   // Headers and body go out in separate writes; without this each answer waits on a delayed ACK.
   http_.set_tcp_nodelay(true);
+  // A till uploads its queue one sale after another over one kept-open connection; the library
+  // closes a connection after 5 requests unless told otherwise, and every fifth sale then waited
+  // for a new connection.
+  http_.set_keep_alive_max_count(kRequestsPerConnection);
   // Address reuse only: a quick restart must not wait for TIME_WAIT, but a second server must
   // not share a port that one already listens on (which SO_REUSEPORT would allow).
   http_.set_socket_options([](socket_t sock) {
