@@ -78,16 +78,17 @@ export async function signInTill(till: TillProcess, hq: Hq): Promise<void> {
   await till.bridge.invoke('secrets.set', { key: 'auth_token', value: token })
 }
 
-/** Polls `check` every 50 ms until it answers true; fails with `what` after `limitMs`. */
+/** Polls `check` every `everyMs` until it answers true; fails with `what` after `limitMs`. */
 export async function waitUntil(
   what: string,
   check: () => Promise<boolean>,
   limitMs: number,
+  everyMs = 50,
 ): Promise<number> {
   const start = performance.now()
   while (!(await check())) {
     if (performance.now() - start > limitMs) throw new Error(`timed out: ${what}`)
-    await new Promise((done) => setTimeout(done, 50))
+    await new Promise((done) => setTimeout(done, everyMs))
   }
   return performance.now() - start
 }

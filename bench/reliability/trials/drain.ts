@@ -5,6 +5,10 @@ import { pause, startPair, waitUntil, type Workspace } from '../workspace'
 import { compare, spread } from './crashUpload'
 
 const drainLimitMs = 15 * 60_000
+// Every poll is a command from a second page of the same browser: polled every 50 ms, the
+// watching alone took a tenth of the two cores the drain runs on. Half a second is still well
+// below a second's resolution of the wall time.
+const pollMs = 500
 // Inserted in groups, so that no single command is larger than the serve endpoint takes.
 const queueGroup = 1_000
 
@@ -44,6 +48,7 @@ export async function drainTenThousand(work: Workspace, sales: number): Promise<
       'the queue drains',
       async () => (await unsyncedCount(pair.till.bridge, pair.db)) === 0,
       drainLimitMs,
+      pollMs,
     ).finally(() => (done = true))
     const toast = open.page.getByRole('status').filter({ hasText: 'Orders synced!' })
     while (!done) {
@@ -66,8 +71,8 @@ export async function drainTenThousand(work: Workspace, sales: number): Promise<
       `### ${sales.toLocaleString('en-US')} queued sales drain to hq`,
       '',
       'The queue is written first; the wall time runs from asking for the dashboard until no ' +
-        "sale is left unsent (polled through the host's bridge every 50 ms). Target: under 60 s on " +
-        'loopback.',
+        `sale is left unsent (polled through the host's bridge every ${pollMs} ms). ` +
+        'Target: under 60 s on loopback.',
       '',
       ...table(
         ['Sales', 'Wall time', 'Per sale', 'Uploaded once', 'Lost', 'Doubled', 'Wrong number'],
