@@ -22,7 +22,7 @@ export function startupSection(runs, serve, { machine, load, rounds }) {
       'what each figure is: bench/startup/README.md.',
     '',
     `Window: \`tillora-pos --automation\` started by WebKitWebDriver under Xvfb, a stored session and 10,000 products in its database; ${rounds} starts per row. ` +
-      'Times from the process start (/proc, to 10 ms) to the frame the page painted. "hq reachable": the dashboard downloads and stores the catalogue again in the background as it opens online; "unreachable": those downloads fail at once.',
+      'Times from the process start (/proc, to 10 ms) to the frame the page painted; CPU time is user and system time of the till and its web processes together, which a loaded machine stretches less than the wall clock. "hq reachable": the dashboard downloads and stores the catalogue again in the background as it opens online; "unreachable": those downloads fail at once.',
     '',
     '| Window, from process start | hq | Median ms | p95 ms | Target | Met |',
     '| --- | --- | ---: | ---: | --- | --- |',
@@ -42,6 +42,10 @@ export function startupSection(runs, serve, { machine, load, rounds }) {
       1000,
     )
     row(
+      'CPU time the till had used by then (its processes, ms)',
+      both.map((s) => s.cpuAtDashboard),
+    )
+    row(
       'dashboard counts shown ("Sync Product" reads 10000)',
       counts.map((s) => s.toCounts),
     )
@@ -57,6 +61,10 @@ export function startupSection(runs, serve, { machine, load, rounds }) {
     row(
       'of which click → grid painted',
       billing.map((s) => s.clickToGrid),
+    )
+    row(
+      'CPU time the till had used by the grid painted (ms)',
+      billing.map((s) => s.cpuAtGrid),
     )
   }
   lines.push(
