@@ -11,6 +11,7 @@ import { cpus, loadavg, tmpdir } from 'node:os'
 import { join, resolve } from 'node:path'
 import { fileURLToPath } from 'node:url'
 import { need, startHq } from '../common/hq.mjs'
+import { waitFor } from '../common/page.mjs'
 import { median, percentile, writeSection } from '../common/results.mjs'
 import { inWindow } from '../store/window.mjs'
 
@@ -24,22 +25,6 @@ const cashier = { email: 'cashier@tillora.test', password: 'tillora-demo' }
 const searchField = 'input[placeholder="Search products by name, SKU, or barcode"]'
 const elementKey = 'element-6066-11e4-a52e-4f735466cecf'
 const keys = { backspace: '\uE003', control: '\uE009', release: '\uE000' }
-
-// In the page: resolves once `selector` matches (and `text`, if given, is its text), else fails.
-const waitFor = `
-  const [selector, text, seconds] = arguments
-  const found = () => [...document.querySelectorAll(selector)]
-    .find((e) => text === null || e.textContent.trim() === text)
-  return new Promise((done, fail) => {
-    const deadline = Date.now() + seconds * 1000
-    const look = () => {
-      const element = found()
-      if (element) done(element)
-      else if (Date.now() > deadline) fail(new Error('no ' + selector + ' ' + (text ?? '')))
-      else setTimeout(look, 50)
-    }
-    look()
-  })`
 
 // In the page: resolves once the grid has not changed for a while (its search has settled).
 const settled = `

@@ -3,7 +3,8 @@
 
 import { setTimeout as sleep } from 'node:timers/promises'
 import { inWindow } from '../store/window.mjs'
-import { armGrid, countsShown, dashboardShown, gridPainted, waitFor } from './page.mjs'
+import { waitFor } from '../common/page.mjs'
+import { armGrid, countsShown, dashboardShown, gridPainted } from './page.mjs'
 import { childrenOf, cpuTimeOf, findProcess, memoryOf, startedAt } from './processes.mjs'
 
 const processTree = (pid) => [pid, ...childrenOf(pid).flatMap(processTree)]

@@ -119,16 +119,17 @@ TEST(AssetLookup, EmbeddedInterfaceHasItsStartPageAndBundle) {
   const auto page = lookup_asset(table, "/");
   ASSERT_EQ(page.status, 200);
   EXPECT_NE(page.body.find("id=\"tillora-pos\""), std::string::npos);
-  bool has_bundle = false;
+  // Screens other than the first are fetched when opened, so the page names only its entry
+  // script; every script the table holds is served as one.
+  bool page_loads_a_bundle = false;
   for (const auto& file : table) {
     if (file.key.starts_with("/assets/") && file.key.ends_with(".js")) {
-      has_bundle = true;
-      EXPECT_NE(page.body.find(file.key), std::string::npos) << "start page loads " << file.key;
+      page_loads_a_bundle = page_loads_a_bundle || page.body.find(file.key) != std::string::npos;
       EXPECT_EQ(lookup_asset(table, std::string(file.key) + "?v=1").content_type,
                 "text/javascript");
     }
   }
-  EXPECT_TRUE(has_bundle);
+  EXPECT_TRUE(page_loads_a_bundle);
 }
 
 }  // namespace

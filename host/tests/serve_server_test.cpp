@@ -80,9 +80,8 @@ class ServeServerTest : public ::testing::Test {
   int port_ = 0;
 };
 
-// Sends `request` as raw bytes and answers all the server sent until it closed the connection;
-// fails instead of waiting when the server keeps it open.
-std::string raw_exchange(int port, const std::string& request) {
+// A client socket connected to `port` on loopback, giving up on a read after 20 s.
+int connect_loopback(int port) {
   const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
   EXPECT_GE(fd, 0);
   timeval limit{.tv_sec = 20, .tv_usec = 0};
@@ -92,6 +91,13 @@ std::string raw_exchange(int port, const std::string& request) {
   address.sin_port = htons(static_cast<uint16_t>(port));
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   EXPECT_EQ(::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  return fd;
+}
+
+// Sends `request` as raw bytes and answers all the server sent until it closed the connection;
+// fails instead of waiting when the server keeps it open.
+std::string raw_exchange(int port, const std::string& request) {
+  const int fd = connect_loopback(port);
   EXPECT_EQ(::send(fd, request.data(), request.size(), MSG_NOSIGNAL),
             static_cast<ssize_t>(request.size()));
   std::string answer;
@@ -111,16 +117,7 @@ std::string raw_exchange(int port, const std::string& request) {
 // One client connection kept open across requests, read answer by answer.
 class KeptConnection {
  public:
-  explicit KeptConnection(int port) : fd_(::socket(AF_INET, SOCK_STREAM, 0)) {
-    EXPECT_GE(fd_, 0);
-    timeval limit{.tv_sec = 20, .tv_usec = 0};
-    ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    EXPECT_EQ(::connect(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-  }
+  explicit KeptConnection(int port) : fd_(connect_loopback(port)) {}
   KeptConnection(const KeptConnection&) = delete;
   KeptConnection& operator=(const KeptConnection&) = delete;
   ~KeptConnection() { ::close(fd_); }
