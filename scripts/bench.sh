@@ -18,3 +18,5 @@ node bench/sale/pos.mjs "$build_dir"
 node bench/startup/run.mjs "$build_dir"
 # Crash and fault trials of the whole till: lost and doubled sales.
 node bench/reliability/run.mjs "$build_dir"
+# 10,000 queued sales draining to hq in the window: wall time, lost, doubled.
+node bench/reliability/windowDrain.mjs "$build_dir"

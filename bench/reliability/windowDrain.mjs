@@ -1,0 +1,241 @@
+// Queued sales draining to hq in the till's real window (WebKitGTK, started by WebKitWebDriver;
+// needs a display): the queue is written through the window's own bridge while hq is out of
+// reach, then the till starts again with hq up and its dashboard's upload run sends them all.
+// Writes the "## 10,000 queued sales drain to hq, in the window" section of bench/RESULTS.md.
+//
+//   node bench/reliability/windowDrain.mjs [BUILD_DIR] [SALES]   (xvfb-run will do)
+
+import { mkdtemp, rm } from 'node:fs/promises'
+import { cpus, loadavg, tmpdir } from 'node:os'
+import { join, resolve } from 'node:path'
+import { setTimeout as sleep } from 'node:timers/promises'
+import { fileURLToPath } from 'node:url'
+import { createServer } from 'vite'
+import { need, startHq } from '../common/hq.mjs'
+import { waitFor } from '../common/page.mjs'
+import { median, writeSection } from '../common/results.mjs'
+import { countsShown, dashboardShown } from '../startup/page.mjs'
+import { prepareTill } from '../startup/window.mjs'
+import { inWindow } from '../store/window.mjs'
+
+const repoRoot = fileURLToPath(new URL('../..', import.meta.url))
+const buildDir = resolve(repoRoot, process.argv[2] ?? 'build')
+const sales = Number(process.argv[3] ?? 10_000)
+const resultsFile = join(repoRoot, 'bench', 'RESULTS.md')
+const heading = '## 10,000 queued sales drain to hq, in the window'
+const products = 100
+// Inserted in groups, as checkout's own batches are: no single command carries the whole queue.
+const queueGroup = 1_000
+const pollMs = 500
+const drainLimitMs = 15 * 60_000
+// Nothing listens here: while the queue is written, the till meets a refused connection.
+const unreachable = 'http://127.0.0.1:9'
+const elementKey = 'element-6066-11e4-a52e-4f735466cecf'
+
+if (!process.env.DISPLAY)
+  throw new Error('the window drain needs a display (run it under xvfb-run)')
+// No session bus: the token stays in the data folder's file, as in the other window benches.
+process.env.DBUS_SESSION_BUS_ADDRESS = 'unix:path=/nonexistent/tillora-bench-bus'
+
+// The trials' own queue, tally and hq controls are TypeScript shared with the till; Vite loads them.
+const vite = await createServer({
+  root: repoRoot,
+  configFile: false,
+  logLevel: 'warn',
+  appType: 'custom',
+  server: { middlewareMode: true, hmr: false },
+})
+const [queue, ledger, fixtures, results] = await Promise.all(
+  [
+    '/bench/reliability/queue.ts',
+    '/bench/reliability/ledger.ts',
+    '/e2e/fixtures/hq.ts',
+    '/bench/reliability/results.ts',
+  ].map((path) => vite.ssrLoadModule(path)),
+)
+await vite.close()
+
+// The host's commands as the interface calls them, from inside the window's page.
+const windowBridge = (execute) => ({
+  invoke: (command, args) =>
+    execute('return window.__TILLORA__.invoke(arguments[0], arguments[1])', [command, args ?? {}]),
+})
+
+// `watchPage` keeps the longest gap between two animation frames and how long each save to hq
+// took as the page's resource timing sees it; `armClick` arms a probe for one click on "Sync
+// Orders": the click's time and the first frame after its toast is in the document.
+const watchPage = `
+  const frames = (window.__frames = { last: performance.now(), longest: 0 })
+  const tick = (now) => {
+    frames.longest = Math.max(frames.longest, now - frames.last)
+    frames.last = now
+    requestAnimationFrame(tick)
+  }
+  requestAnimationFrame(tick)
+  const saves = (window.__saves = [])
+  new PerformanceObserver((list) => {
+    for (const entry of list.getEntries())
+      if (entry.name.endsWith('/pos/save')) saves.push(entry.duration)
+  }).observe({ type: 'resource', buffered: true })`
+const toastShown = `
+  return [...document.querySelectorAll('[role="status"]')]
+    .some((e) => e.textContent.trim() === 'Orders synced!')`
+const armClick = `
+  const probe = (window.__tilloraDrain = { click: null, toast: null })
+  const shown = () => [...document.querySelectorAll('[role="status"]')]
+    .some((e) => e.textContent.trim() === 'Orders synced!')
+  document.addEventListener('click', (event) => { probe.click = event.timeStamp }, { capture: true, once: true })
+  const observer = new MutationObserver(() => {
+    if (!shown()) return
+    observer.disconnect()
+    requestAnimationFrame(() => { probe.toast = performance.now() })
+  })
+  observer.observe(document.body, { childList: true, subtree: true, characterData: true })`
+const probed = 'return window.__tilloraDrain ?? null'
+
+async function writeQueue(binary, till, refs) {
+  await inWindow(
+    binary,
+    till,
+    async (execute) => {
+      await execute(dashboardShown, [60])
+      await execute(countsShown, [String(products), 60])
+      // The dashboard's own upload run meets an empty queue; let it end before the queue fills.
+      await sleep(2_000)
+      const bridge = windowBridge(execute)
+      const db = await queue.openDatabase(bridge)
+      for (let at = 0; at < refs.length; at += queueGroup) {
+        await queue.queueSales(bridge, db, refs.slice(at, at + queueGroup))
+      }
+      const rows = await queue.localSales(bridge, db)
+      const waiting = rows.filter((row) => row.synced === 0 && row.sync_failed === 0).length
+      if (waiting !== refs.length)
+        throw new Error(`${waiting} of ${refs.length} sales are queued untouched`)
+    },
+    ['--server', unreachable],
+  )
+}
+
+async function drain(binary, till, hqUrl, refs) {
+  const hq = new fixtures.Hq(hqUrl, null)
+  return inWindow(
+    binary,
+    till,
+    async (execute, command) => {
+      const shown = await execute(dashboardShown, [60])
+      await execute(watchPage)
+      const bridge = windowBridge(execute)
+      const db = await queue.openDatabase(bridge)
+      const clicks = []
+      let lastClick = 0
+      let left = refs.length
+      const limit = Date.now() + drainLimitMs
+      for (;;) {
+        left = await queue.unsyncedCount(bridge, db)
+        if (left === 0) break
+        if (Date.now() > limit) throw new Error(`${left} sales still queued after 15 minutes`)
+        const probe = await execute(probed)
+        if (probe?.toast != null) clicks.push(probe.toast - probe.click)
+        if (probe?.toast != null) await execute('window.__tilloraDrain = null')
+        // One click at a time, a second apart, once the last toast has cleared itself.
+        const idle = (probe === null || probe.toast != null) && !(await execute(toastShown))
+        if (idle && Date.now() - lastClick >= 1_000) {
+          const card = await execute(waitFor, ['button.card .title', 'Sync Orders', 10])
+          await execute(armClick)
+          await command('POST', `/element/${card[elementKey]}/click`, {})
+          lastClick = Date.now()
+        }
+        await sleep(pollMs)
+      }
+      const emptyAt = Date.now()
+      const longestFrame = await execute('return window.__frames.longest')
+      const saves = await execute('return window.__saves')
+      const tally = ledger.tally(refs, await queue.localSales(bridge, db), await hq.orders())
+      const saveMs = saves.length ? median(saves) : NaN
+      return {
+        wallMs: emptyAt - shown.origin,
+        clicks,
+        longestFrame,
+        saveMs,
+        saves: saves.length,
+        tally,
+      }
+    },
+    ['--server', hqUrl],
+  )
+}
+
+function section(figures, setting) {
+  const { wallMs, clicks, longestFrame, saveMs, saves, tally } = figures
+  const ms = (value) => `${value.toFixed(0)} ms`
+  const respond = clicks.length
+    ? `${ms(Math.min(...clicks))} / ${ms(median(clicks))} / ${ms(Math.max(...clicks))} ` +
+      `(min / median / max of ${clicks.length} clicks)`
+    : 'no click was answered while the queue drained'
+  return [
+    heading,
+    '',
+    `Measured ${new Date().toISOString().slice(0, 10)} on ${setting.machine}, load average ` +
+      `${setting.loadBefore.toFixed(1)} at the start and ${setting.loadAfter.toFixed(1)} at the ` +
+      'end (`node bench/reliability/windowDrain.mjs`, run by `make bench`). The product itself: ' +
+      "the till's WebKitGTK window under Xvfb, driven by WebKitWebDriver, with `tillora-hq " +
+      "--seed demo --test-controls` on loopback. The queue is written through the window's own " +
+      'bridge while hq is out of reach (the same rows and insert as the serve-mode trial), then ' +
+      "the till starts again with hq up and its dashboard's upload run sends every queued sale. " +
+      "Wall time: from the page's navigation start (`performance.timeOrigin`) to the first look " +
+      `that finds no sale left unsent (the queue is read through the bridge every ${pollMs} ms). ` +
+      "Lost and doubled as in the reliability trials: the till's `pending_sales` against hq's " +
+      '`GET /__test__/orders`. Target: under 60 s, none lost, none doubled.',
+    '',
+    ...results.table(
+      ['Sales', 'Wall time', 'Per sale', 'Uploaded once', 'Lost', 'Doubled', 'Wrong number'],
+      [
+        [
+          tally.sales,
+          `${(wallMs / 1000).toFixed(1)} s`,
+          `${(wallMs / tally.sales).toFixed(2)} ms`,
+          tally.uploaded,
+          tally.lost,
+          tally.doubled,
+          tally.wrongNumber,
+        ],
+      ],
+    ),
+    '',
+    `While it drains, "Sync Orders" card → its "Orders synced!" toast painted (the click event ` +
+      `to the first frame with the toast): ${respond}; longest gap between two animation frames ` +
+      `of the page ${ms(longestFrame)}. Each save to hq took ${saveMs.toFixed(1)} ms (median of ` +
+      `${saves} in the page's resource timing, request start to response end); the rest of a ` +
+      "sale's time is its mark through the bridge and the page's own code between the two.",
+  ].join('\n')
+}
+
+const binary = need(join(buildDir, 'bin', 'tillora-pos'), 'the till')
+const work = await mkdtemp(join(tmpdir(), 'tillora-window-drain-'))
+try {
+  const hqArgs = ['--seed', 'demo', '--products', `${products}`, '--test-controls']
+  const { hq, url, exited } = await startHq(join(buildDir, 'bin', 'tillora-hq'), [
+    ...hqArgs,
+    ...['--data', join(work, 'hq.db')],
+  ])
+  try {
+    const till = join(work, 'till')
+    const refs = queue.saleRefs('w', sales)
+    await prepareTill(binary, till, url, products)
+    await writeQueue(binary, till, refs)
+    const machine = `${cpus().length} cores (${cpus()[0]?.model ?? 'unknown'})`
+    const loadBefore = loadavg()[0]
+    const figures = await drain(binary, till, url, refs)
+    const loadAfter = loadavg()[0]
+    process.stderr.write(`window drain: ${JSON.stringify(figures)}\n`)
+    const text = section(figures, { machine, loadBefore, loadAfter })
+    // A smaller trial run is printed only: the section is the figure for 10,000.
+    if (sales === 10_000) await writeSection(resultsFile, heading, text)
+    else process.stdout.write(`${text}\n`)
+  } finally {
+    hq.kill()
+    await exited
+  }
+} finally {
+  await rm(work, { recursive: true, force: true })
+}
