@@ -75,7 +75,7 @@ const watchPage = `
   const saves = (window.__saves = [])
   new PerformanceObserver((list) => {
     for (const entry of list.getEntries())
-      if (entry.name.endsWith('/pos/save')) saves.push(entry.duration)
+      if (entry.name.endsWith('/pos/save')) saves.push([entry.startTime, entry.duration])
   }).observe({ type: 'resource', buffered: true })`
 const toastShown = `
   return [...document.querySelectorAll('[role="status"]')]
@@ -151,22 +151,22 @@ async function drain(binary, till, hqUrl, refs) {
       const longestFrame = await execute('return window.__frames.longest')
       const saves = await execute('return window.__saves')
       const tally = ledger.tally(refs, await queue.localSales(bridge, db), await hq.orders())
-      const saveMs = saves.length ? median(saves) : NaN
-      return {
-        wallMs: emptyAt - shown.origin,
-        clicks,
-        longestFrame,
-        saveMs,
+      const gaps = saves.slice(1).map(([start], n) => start - saves[n][0])
+      const timing = {
         saves: saves.length,
-        tally,
+        firstSaveAt: saves.length ? saves[0][0] : NaN,
+        saveMs: saves.length ? median(saves.map(([, duration]) => duration)) : NaN,
+        cycleMs: gaps.length ? median(gaps) : NaN,
+        lastSaveEnd: saves.length ? saves.at(-1)[0] + saves.at(-1)[1] : NaN,
       }
+      return { wallMs: emptyAt - shown.origin, clicks, longestFrame, timing, tally }
     },
     ['--server', hqUrl],
   )
 }
 
 function section(figures, setting) {
-  const { wallMs, clicks, longestFrame, saveMs, saves, tally } = figures
+  const { wallMs, clicks, longestFrame, timing, tally } = figures
   const ms = (value) => `${value.toFixed(0)} ms`
   const respond = clicks.length
     ? `${ms(Math.min(...clicks))} / ${ms(median(clicks))} / ${ms(Math.max(...clicks))} ` +
@@ -204,9 +204,16 @@ function section(figures, setting) {
     '',
     `While it drains, "Sync Orders" card → its "Orders synced!" toast painted (the click event ` +
       `to the first frame with the toast): ${respond}; longest gap between two animation frames ` +
-      `of the page ${ms(longestFrame)}. Each save to hq took ${saveMs.toFixed(1)} ms (median of ` +
-      `${saves} in the page's resource timing, request start to response end); the rest of a ` +
-      "sale's time is its mark through the bridge and the page's own code between the two.",
+      `of the page ${ms(longestFrame)}.`,
+    '',
+    `Where the time goes (the page's resource timing of ${timing.saves} saves): the first save ` +
+      `starts ${(timing.firstSaveAt / 1000).toFixed(1)} s after navigation start (start-up, the ` +
+      `dashboard, reading the queue) and the last one ends at ` +
+      `${(timing.lastSaveEnd / 1000).toFixed(1)} s: ` +
+      `${((timing.lastSaveEnd - timing.firstSaveAt) / timing.saves).toFixed(1)} ms a sale on ` +
+      `average, ${timing.cycleMs.toFixed(1)} ms the median from one save's start to the next, of which the save to hq, request start to response ` +
+      `end, is ${timing.saveMs.toFixed(1)} ms; the rest is the mark through the bridge and the ` +
+      "page's own code between the two.",
   ].join('\n')
 }
 
