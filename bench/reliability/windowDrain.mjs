@@ -92,6 +92,21 @@ const armClick = `
   })
   observer.observe(document.body, { childList: true, subtree: true, characterData: true })`
 const probed = 'return window.__tilloraDrain ?? null'
+// After the drain: `count` writes like a sale's mark (one row of the queue set uploaded, a commit
+// of its own), each awaited before the next as the upload run does, timed in the page.
+const markLike = `
+  const [db, id, count] = arguments
+  const query = 'UPDATE pending_sales SET synced = 1 WHERE id = ?'
+  const times = []
+  return (async () => {
+    for (let n = 0; n < count; n++) {
+      const start = performance.now()
+      await window.__TILLORA__.invoke('sql.execute', { db, query, values: [id] })
+      times.push(performance.now() - start)
+    }
+    return times
+  })()`
+const markProbes = 200
 
 async function writeQueue(binary, till, refs) {
   await inWindow(
@@ -150,7 +165,8 @@ async function drain(binary, till, hqUrl, refs) {
       const emptyAt = Date.now()
       const longestFrame = await execute('return window.__frames.longest')
       const saves = await execute('return window.__saves')
-      const tally = ledger.tally(refs, await queue.localSales(bridge, db), await hq.orders())
+      const rows = await queue.localSales(bridge, db)
+      const tally = ledger.tally(refs, rows, await hq.orders())
       const gaps = saves.slice(1).map(([start], n) => start - saves[n][0])
       const timing = {
         saves: saves.length,
@@ -159,6 +175,7 @@ async function drain(binary, till, hqUrl, refs) {
         cycleMs: gaps.length ? median(gaps) : NaN,
         lastSaveEnd: saves.length ? saves.at(-1)[0] + saves.at(-1)[1] : NaN,
       }
+      timing.markMs = median(await execute(markLike, [db, rows[0].id, markProbes]))
       return { wallMs: emptyAt - shown.origin, clicks, longestFrame, timing, tally }
     },
     ['--server', hqUrl],
@@ -213,7 +230,16 @@ function section(figures, setting) {
       `${((timing.lastSaveEnd - timing.firstSaveAt) / timing.saves).toFixed(1)} ms a sale on ` +
       `average, ${timing.cycleMs.toFixed(1)} ms the median from one save's start to the next, of which the save to hq, request start to response ` +
       `end, is ${timing.saveMs.toFixed(1)} ms; the rest is the mark through the bridge and the ` +
-      "page's own code between the two.",
+      `page's own code between the two. After the drain, a write like the mark (one queued row ` +
+      `set uploaded, its own commit) took ${timing.markMs.toFixed(2)} ms through the window's ` +
+      `bridge (median of ${markProbes}, one after another, timed in the page). The page's clock ` +
+      'is rounded to whole milliseconds in this engine.',
+    '',
+    // 60 s for 10,000 sales: 6 ms a sale, whatever the size of the run.
+    wallMs / tally.sales < 6 && tally.lost === 0 && tally.doubled === 0
+      ? 'Met: under 6 ms a sale (60 s for 10,000), none lost, none doubled.'
+      : `Not met: ${(wallMs / tally.sales).toFixed(2)} ms a sale against 6 ms (60 s for ` +
+        `10,000), ${tally.lost} lost, ${tally.doubled} doubled.`,
   ].join('\n')
 }
 
