@@ -22,20 +22,20 @@ Caller main_page() { return {.window = "main", .origin = kOrigin, .top_frame = t
 class RouterTest : public ::testing::Test {
  protected:
   RouterTest() : router_(PermissionSet("main", {kOrigin}, granted_commands()), 2) {
-    router_.add("sql.select", [this](const nlohmann::json& args) {
+    router_.add("sql.select", [this](const Json& args) {
       ++runs_;
       return Answer{{"echo", args}};
     });
-    router_.add("sql.execute", [](const nlohmann::json&) -> Answer {
+    router_.add("sql.execute", [](const Json&) -> Answer {
       throw CommandError("database sqlite:x.db not loaded");
     });
-    router_.add("debug.dump", [this](const nlohmann::json&) {
+    router_.add("debug.dump", [this](const Json&) {
       ++runs_;
       return Answer(true);
     });
   }
 
-  Outcome dispatch(const Caller& caller, const std::string& command, nlohmann::json args) {
+  Outcome dispatch(const Caller& caller, const std::string& command, Json args) {
     std::promise<Outcome> done;
     router_.dispatch(caller, command, std::move(args),
                      [&done](Outcome outcome) { done.set_value(std::move(outcome)); });
@@ -66,7 +66,7 @@ TEST_F(RouterTest, RefusesCallsThePermissionSetDoesNotGrantAndRunsNothing) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
-    const Outcome outcome = dispatch(c.caller, c.command, nlohmann::json::object());
+    const Outcome outcome = dispatch(c.caller, c.command, Json::object());
     EXPECT_FALSE(outcome.ok);
     EXPECT_EQ(outcome.error, "Command " + c.command + " not allowed by ACL");
   }
@@ -76,7 +76,7 @@ TEST_F(RouterTest, RefusesCallsThePermissionSetDoesNotGrantAndRunsNothing) {
 TEST_F(RouterTest, GrantedCommandRunsOnAWorkerAndAnswersItsValue) {
   const auto caller_thread = std::this_thread::get_id();
   std::promise<std::thread::id> ran_on;
-  router_.add("sql.load", [&ran_on](const nlohmann::json& args) {
+  router_.add("sql.load", [&ran_on](const Json& args) {
     ran_on.set_value(std::this_thread::get_id());
     return Answer(args["db"]);
   });
@@ -88,15 +88,15 @@ TEST_F(RouterTest, GrantedCommandRunsOnAWorkerAndAnswersItsValue) {
 }
 
 TEST_F(RouterTest, CommandErrorsReachThePageUnchanged) {
-  const Outcome outcome = dispatch(main_page(), "sql.execute", nlohmann::json::object());
+  const Outcome outcome = dispatch(main_page(), "sql.execute", Json::object());
   EXPECT_FALSE(outcome.ok);
   EXPECT_EQ(outcome.to_json().dump(), R"({"ok":false,"error":"database sqlite:x.db not loaded"})");
 }
 
 TEST_F(RouterTest, GrantedButUnregisteredOrNonObjectArgumentsFailWithoutRunning) {
-  EXPECT_EQ(router_.run(main_page(), "sql.batch", nlohmann::json::object()).error,
+  EXPECT_EQ(router_.run(main_page(), "sql.batch", Json::object()).error,
             "Command sql.batch not found");
-  const Outcome outcome = router_.run(main_page(), "sql.select", nlohmann::json::array({1}));
+  const Outcome outcome = router_.run(main_page(), "sql.select", Json::array({1}));
   EXPECT_FALSE(outcome.ok);
   EXPECT_EQ(runs_, 0);
 }
@@ -166,10 +166,9 @@ TEST(JsonInput, DepthCountsContainersButNotBracketsInStrings) {
 TEST(JsonInput, CommandRequestsAreReadOneWayAndTooDeepOnesGetAClearError) {
   const auto plain = parse_command_request(R"({"command":"sql.select","nonce":"n"})");
   EXPECT_EQ(plain.command, "sql.select");
-  EXPECT_EQ(plain.args, nlohmann::json::object());
+  EXPECT_EQ(plain.args, Json::object());
   EXPECT_EQ(plain.message["nonce"], "n");
-  EXPECT_EQ(parse_command_request(R"({"command":"a.b","args":null})").args,
-            nlohmann::json::object());
+  EXPECT_EQ(parse_command_request(R"({"command":"a.b","args":null})").args, Json::object());
   EXPECT_EQ(parse_command_request(R"({"command":"a.b","args":{"v":[1]}})").args["v"][0], 1);
 
   // The arguments may nest up to the limit, counted from the message itself.
