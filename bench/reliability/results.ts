@@ -1,7 +1,5 @@
-import { existsSync } from 'node:fs'
-import { readFile, writeFile } from 'node:fs/promises'
 import { cpus, loadavg } from 'node:os'
-import * as prettier from 'prettier'
+import { writeSection as writeCommonSection } from '../common/results.mjs'
 
 const heading = '## Reliability trials'
 
@@ -21,18 +19,9 @@ export function preamble(): string[] {
   ]
 }
 
-/** Writes our section into `file`, keeping every other section as it is, in Prettier's form. */
+/** Writes our section into `file`, keeping every other section as it is. */
 export async function writeSection(file: string, lines: string[]): Promise<void> {
-  const text = lines.join('\n') + '\n'
-  const old = existsSync(file) ? await readFile(file, 'utf8') : '# Benchmark results\n'
-  const start = old.indexOf(heading)
-  const next = start < 0 ? -1 : old.indexOf('\n## ', start + 1)
-  const updated =
-    start < 0
-      ? `${old.trimEnd()}\n\n${text}`
-      : `${old.slice(0, start)}${text}${next < 0 ? '' : `\n${old.slice(next + 1)}`}`
-  const options = await prettier.resolveConfig(file)
-  await writeFile(file, await prettier.format(updated, { ...options, filepath: file }))
+  await writeCommonSection(file, heading, lines.join('\n'))
 }
 
 /** A Markdown table. */
