@@ -1,7 +1,7 @@
 import { describe, expect, it, vi } from 'vitest'
 import { createSyncService } from '../server/SyncService'
 import { fakeHttp, type FakeReply } from '../server/testing/fakeHttp'
-import type { PendingSale, SaleInput } from '../store/LocalStore'
+import { memoryQueue } from '../server/testing/memoryQueue'
 import { recordSale } from './checkout'
 import { buildSaleDocument } from './document'
 
@@ -24,27 +24,8 @@ function till(answer: () => FakeReply | Promise<FakeReply>) {
     events.push('post')
     return answer()
   })
-  const rows: PendingSale[] = []
-  const store = {
-    savePendingSale: vi.fn(async (sale: SaleInput) => {
-      events.push('queue')
-      const row = { ...sale, id: rows.length + 1, synced: 0, sync_failed: 0 } as PendingSale
-      rows.push(row)
-      return row.id
-    }),
-    markSaleSynced: vi.fn(async (id: number, invoiceNumber: string | number) => {
-      events.push('mark uploaded')
-      Object.assign(rows[id - 1]!, { synced: 1, server_invoice_number: invoiceNumber })
-    }),
-    markSaleFailed: vi.fn(async (id: number, message: string) => {
-      Object.assign(rows[id - 1]!, { sync_failed: 1, sync_error: message })
-    }),
-    getPendingSales: vi.fn(async () =>
-      rows.filter((row) => row.synced === 0).map((r) => ({ ...r })),
-    ),
-    saveProducts: vi.fn(async () => {}),
-    saveCustomers: vi.fn(async () => {}),
-  }
+  const store = memoryQueue(events)
+  const { rows } = store
   const log = { warn: vi.fn(), error: vi.fn() }
   const sync = createSyncService({
     http: client,
@@ -83,7 +64,10 @@ describe('recordSale', () => {
     async (_c, reply, shown) => {
       const { env, rows, events, requests } = till(() => reply)
 
-      await expect(recordSale(env, document, true)).resolves.toEqual({ reference: shown })
+      await expect(recordSale(env, document, true)).resolves.toEqual({
+        reference: shown,
+        accepted: true,
+      })
       expect(events).toEqual(['queue', 'post', 'mark uploaded'])
       expect(requests.map((r) => [r.method, r.url, r.body])).toEqual([
         ['POST', `${API}/pos/save`, JSON.parse(JSON.stringify(document))],
@@ -103,6 +87,7 @@ describe('recordSale', () => {
     const { env, rows, events } = till(() => reply)
     await expect(recordSale(env, document, true)).resolves.toEqual({
       reference: 'OFF-20261214-4821 (queued)',
+      accepted: false,
     })
     expect(events).toEqual(['queue', 'post'])
     expect(rows).toMatchObject([{ offline_ref: document.offline_ref, synced: 0, sync_failed: 0 }])
@@ -112,6 +97,7 @@ describe('recordSale', () => {
     const { env, rows, requests } = till(() => ({ status: 200 }))
     await expect(recordSale(env, document, false)).resolves.toEqual({
       reference: 'OFF-20261214-4821',
+      accepted: false,
     })
     expect(requests).toEqual([])
     expect(rows).toMatchObject([{ offline_ref: document.offline_ref, synced: 0 }])
@@ -120,7 +106,10 @@ describe('recordSale', () => {
   it('keeps an accepted sale accepted and queued when it cannot be marked uploaded', async () => {
     const { env, store, rows, log } = till(() => accepted('INV-9'))
     store.markSaleSynced.mockRejectedValueOnce(new Error('SQLite error 5: database is locked'))
-    await expect(recordSale(env, document, true)).resolves.toEqual({ reference: 'INV-9' })
+    await expect(recordSale(env, document, true)).resolves.toEqual({
+      reference: 'INV-9',
+      accepted: true,
+    })
     expect(rows).toMatchObject([{ synced: 0 }])
     expect(log.warn).toHaveBeenCalledOnce()
   })
@@ -133,6 +122,7 @@ describe('recordSale', () => {
       store.savePendingSale.mockRejectedValueOnce(full)
       await expect(recordSale(env, document, true)).resolves.toEqual({
         reference: 'INV-3',
+        accepted: true,
         notKept: full,
       })
       expect(requests).toHaveLength(1)

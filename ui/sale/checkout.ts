@@ -1,9 +1,8 @@
 import type { AxiosInstance } from 'axios'
 import { readBody } from '../server/answer'
 import { present } from '../server/records'
-import type { SyncService } from '../server/SyncService'
-import type { LocalStore } from '../store/LocalStore'
-import type { SaleDocument } from './document'
+import { saleBody, type SyncService } from '../server/SyncService'
+import type { LocalStore, SaleInput } from '../store/LocalStore'
 
 export interface CheckoutEnvironment {
   http: AxiosInstance
@@ -13,42 +12,49 @@ export interface CheckoutEnvironment {
   log: Pick<Console, 'warn'>
 }
 
+/** Where a save answer holds the invoice number, else the sale's own offline reference. */
+export type InvoiceNumberReader = (body: unknown, offlineRef: string) => string | number
+
 /** A recorded sale: the reference to show, and why the till holds no copy when it holds none. */
 export interface RecordedSale {
   reference: string
+  /** The server took the sale; otherwise it waits in the till's queue. */
+  accepted: boolean
   /** The store's failure, for a sale that only the server holds. */
   notKept?: unknown
 }
 
-/** The invoice number of a save answer: only `data.order.invoice_number` is read here. */
-function invoiceNumberIn(body: unknown): string | undefined {
+/** The billing screen reads only `data.order.invoice_number` of a save answer. */
+function counterInvoiceNumber(body: unknown, offlineRef: string): string {
   const number = present(present(present(body, 'data'), 'order'), 'invoice_number')
-  return number === undefined ? undefined : String(number)
+  return number === undefined ? offlineRef : String(number)
 }
 
 /**
  * Records a confirmed sale and answers the reference to show. Online, the sale is queued and then
  * posted; any failure of the post leaves it queued, so a confirmed sale is never lost. A sale that
- * can be neither queued nor posted is thrown: then nothing is recorded and the cashier may
- * confirm again.
+ * can be neither queued nor posted is thrown: then nothing is recorded and the user may confirm
+ * again. The server gets the sale's fields with a B2B invoice's own fields beside them, as an
+ * upload sends them.
  */
 export async function recordSale(
   env: CheckoutEnvironment,
-  document: SaleDocument,
+  sale: SaleInput,
   online: boolean,
+  invoiceNumberOf: InvoiceNumberReader = counterInvoiceNumber,
 ): Promise<RecordedSale> {
   if (!online) {
-    await env.store.savePendingSale(document)
-    return { reference: document.offline_ref }
+    await env.store.savePendingSale(sale)
+    return { reference: sale.offline_ref, accepted: false }
   }
-  env.sync.keepFromUploads(document.offline_ref)
+  env.sync.keepFromUploads(sale.offline_ref)
   let uploaded = false
   try {
-    const { uploaded: marked, ...recorded } = await queueAndPost(env, document)
+    const { uploaded: marked, ...recorded } = await queueAndPost(env, sale, invoiceNumberOf)
     uploaded = marked
     return recorded
   } finally {
-    if (!uploaded) env.sync.returnToUploads(document.offline_ref)
+    if (!uploaded) env.sync.returnToUploads(sale.offline_ref)
   }
 }
 
@@ -57,38 +63,38 @@ export async function recordSale(
 // reference. The day's reports see it whatever the server answered.
 async function queueAndPost(
   env: CheckoutEnvironment,
-  document: SaleDocument,
+  sale: SaleInput,
+  invoiceNumberOf: InvoiceNumberReader,
 ): Promise<RecordedSale & { uploaded: boolean }> {
   let saleId: number | undefined
   let notKept: unknown
   try {
-    saleId = await env.store.savePendingSale(document)
+    saleId = await env.store.savePendingSale(sale)
   } catch (error) {
     // The customer has paid: a server that takes the sale is better than no record at all.
     notKept = error
   }
 
-  let invoiceNumber: string | undefined
+  let reference: string
   try {
-    const reply = await env.http.post<unknown>(`${env.apiRoot()}/pos/save`, document)
-    invoiceNumber = invoiceNumberIn(readBody(reply))
+    const reply = await env.http.post<unknown>(`${env.apiRoot()}/pos/save`, saleBody(sale))
+    reference = String(invoiceNumberOf(readBody(reply), sale.offline_ref))
   } catch {
     if (saleId === undefined) throw notKept
-    return { reference: `${document.offline_ref} (queued)`, uploaded: false }
+    return { reference: `${sale.offline_ref} (queued)`, accepted: false, uploaded: false }
   }
 
-  const reference = invoiceNumber ?? document.offline_ref
   if (saleId === undefined) {
-    env.log.warn('checkout: the server took the sale, but the till could not keep it', notKept)
-    return { reference, notKept, uploaded: true }
+    env.log.warn(`Sale ${sale.offline_ref} was accepted, but the till could not keep it:`, notKept)
+    return { reference, accepted: true, notKept, uploaded: true }
   }
   try {
     await env.store.markSaleSynced(saleId, reference)
-    return { reference, uploaded: true }
+    return { reference, accepted: true, uploaded: true }
   } catch (error) {
     // The sale stands on the server. Its row stays queued, and the next upload sends it again:
     // the server answers that with the same order, and the row is marked then.
-    env.log.warn('checkout: the accepted sale could not be marked uploaded', error)
-    return { reference, uploaded: false }
+    env.log.warn(`Sale ${sale.offline_ref} was accepted, but could not be marked uploaded:`, error)
+    return { reference, accepted: true, uploaded: false }
   }
 }

@@ -161,16 +161,11 @@ describe('syncPendingSales', () => {
   })
 
   it('records why each sale failed and goes on with the next', async () => {
-    const store = memoryStore([1, 2, 3, 4, 5].map((id) => sale(id, `2024-05-23T10:00:0${id}.000Z`)))
-    store.markSaleSynced = async (id) => {
-      store.calls.push(`cannot record ${id}`)
-      throw new Error('database is locked')
-    }
+    const store = memoryStore([1, 2, 3, 4].map((id) => sale(id, `2024-05-23T10:00:0${id}.000Z`)))
     const replies: FakeReply[] = [
       { status: 422, body: { message: 'Stock mismatch' } },
       { status: 500, body: { error: 'boom' } },
       'no reply',
-      { status: 200, body: { invoice_number: 'INV-4' } },
       { status: 422, body: { message: '' } },
     ]
     const { sync } = setUp(() => replies.shift()!, store)
@@ -182,11 +177,46 @@ describe('syncPendingSales', () => {
       'failed 1 Stock mismatch',
       'failed 2 Request failed with status code 500',
       'failed 3 Network Error',
-      'cannot record 4',
-      'failed 4 Unknown error',
-      'failed 5 Request failed with status code 422',
+      'failed 4 Request failed with status code 422',
     ])
     expect(store.sales.every((row) => row.synced === 0 && row.sync_failed === 1)).toBe(true)
+  })
+
+  it('leaves a sale the server took queued as it was when it cannot be marked uploaded, and sends it again', async () => {
+    const refusedBefore = {
+      ...sale(2, '2024-05-23T10:00:02.000Z'),
+      sync_failed: 1,
+      sync_error: 'Down',
+    }
+    const store = memoryStore([sale(1, '2024-05-23T10:00:01.000Z'), refusedBefore])
+    const marked = store.markSaleSynced
+    const locked = new Error('SQLite error 5: database is locked')
+    store.markSaleSynced = async (id, invoice) => {
+      if (store.calls.filter((call) => call === 'read queue').length === 1) throw locked
+      await marked(id, invoice)
+    }
+    const { sync, requests, log } = setUp(
+      (request) => ({
+        status: 200,
+        body: { invoice_number: `INV-${(request.body as PendingSale).id}` },
+      }),
+      store,
+    )
+
+    await sync.syncPendingSales()
+    expect(store.calls).toEqual(['read queue'])
+    expect(store.sales).toMatchObject([
+      { synced: 0, sync_failed: 0, sync_error: null },
+      { synced: 0, sync_failed: 1, sync_error: 'Down' },
+    ])
+    expect(log.warn).toHaveBeenCalledWith(
+      'Sale OFF-20240523-1001 was accepted, but could not be marked uploaded:',
+      locked,
+    )
+
+    await sync.syncPendingSales()
+    expect(requests).toHaveLength(4)
+    expect(store.calls.slice(1)).toEqual(['read queue', 'synced 1 INV-1', 'synced 2 INV-2'])
   })
 
   it('starts no second run while one is under way, and none offline', async () => {
@@ -282,6 +312,30 @@ describe('sales in flight', () => {
     answer(3, { status: 200, body: {} })
     await run
     expect(sentIds()).toEqual([1, 2, 3])
+  })
+
+  it('answers a retry the server took but the till could not mark with its number and the fault, and sends it again', async () => {
+    const { sync, sentIds, answer, store } = heldServer(three())
+    const locked = new Error('SQLite error 5: database is locked')
+    const marked = store.markSaleSynced
+    store.markSaleSynced = async () => {
+      throw locked
+    }
+
+    const first = sync.retrySale(store.sales[0]!)
+    await vi.waitFor(() => expect(sentIds()).toEqual([1]))
+    answer(1, { status: 200, body: { invoice_number: 'INV-1' } })
+    await expect(first).resolves.toEqual({
+      outcome: 'unmarked',
+      invoiceNumber: 'INV-1',
+      fault: locked,
+    })
+
+    store.markSaleSynced = marked
+    const second = sync.retrySale(store.sales[0]!)
+    await vi.waitFor(() => expect(sentIds()).toEqual([1, 1]))
+    answer(1, { status: 200, body: { invoice_number: 'INV-1' } })
+    await expect(second).resolves.toEqual({ outcome: 'synced', invoiceNumber: 'INV-1' })
   })
 
   it('answers a refused retry with its message, and sends the sale again on the next retry', async () => {

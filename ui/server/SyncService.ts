@@ -1,7 +1,7 @@
 import type { AxiosInstance } from 'axios'
 import { readBody } from './answer'
 import { bodyText, serverFailure } from './failure'
-import type { CustomerInput, PendingSale, ProductInput } from '../store/LocalStore'
+import type { CustomerInput, InvoiceFields, PendingSale, ProductInput } from '../store/LocalStore'
 import { toLocalProduct } from './productMapping'
 import { present } from './records'
 
@@ -28,6 +28,8 @@ export interface SyncEnvironment {
 export type RetryOutcome =
   | { outcome: 'synced'; invoiceNumber: string | number }
   | { outcome: 'failed'; message: string }
+  /** The server took it, but the till could not mark it uploaded: it stays queued and goes again. */
+  | { outcome: 'unmarked'; invoiceNumber: string | number; fault: unknown }
   /** Not sent: a run or another retry is sending it, or already got it accepted. */
   | { outcome: 'skipped' }
 
@@ -66,10 +68,10 @@ export function invoiceNumberOf(body: unknown, offlineRef: string): string | num
   return typeof number === 'number' ? number : String(number)
 }
 
-/** The upload body: the stored row, with a B2B invoice's own fields beside the sale's. */
-function uploadBody(sale: PendingSale): Record<string, unknown> {
-  const { invoice_fields: invoiceFields, ...row } = sale
-  return { ...invoiceFields, ...row }
+/** What a save sends: the sale's fields, with a B2B invoice's own fields beside them. */
+export function saleBody(sale: { invoice_fields?: InvoiceFields | null }): Record<string, unknown> {
+  const { invoice_fields: invoiceFields, ...fields } = sale
+  return { ...invoiceFields, ...fields }
 }
 
 /** Why an upload failed: the server's message, else the client's description, else "Unknown error". */
@@ -109,17 +111,26 @@ export function createSyncService(env: SyncEnvironment): SyncService {
   const keptByCheckout = new Set<string>()
 
   async function upload(sale: PendingSale): Promise<RetryOutcome> {
+    let invoiceNumber: string | number
     try {
-      const reply = await http.post<unknown>(`${apiRoot}/pos/save`, uploadBody(sale))
-      const invoiceNumber = invoiceNumberOf(readBody(reply), sale.offline_ref)
-      await store.markSaleSynced(sale.id, invoiceNumber)
-      accepted.add(sale.id)
-      return { outcome: 'synced', invoiceNumber }
+      const reply = await http.post<unknown>(`${apiRoot}/pos/save`, saleBody(sale))
+      invoiceNumber = invoiceNumberOf(readBody(reply), sale.offline_ref)
     } catch (error) {
       const message = uploadFailureMessage(error)
       await store.markSaleFailed(sale.id, message)
       return { outcome: 'failed', message }
     }
+    try {
+      await store.markSaleSynced(sale.id, invoiceNumber)
+    } catch (fault) {
+      // The server has the sale, so it is no failure of the server's. The row stays as it was and
+      // goes again: the server answers its offline reference with the same order, and the row is
+      // marked then.
+      log.warn(`Sale ${sale.offline_ref} was accepted, but could not be marked uploaded:`, fault)
+      return { outcome: 'unmarked', invoiceNumber, fault }
+    }
+    accepted.add(sale.id)
+    return { outcome: 'synced', invoiceNumber }
   }
 
   async function send(sale: PendingSale): Promise<RetryOutcome> {

@@ -2,9 +2,11 @@
 import { flushPromises, mount, type VueWrapper } from '@vue/test-utils'
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import { tillServicesKey } from '../../frame/context'
-import { memoryStore, tillServices } from '../../frame/testing/tillServices'
+import { API, memoryStore, tillServices } from '../../frame/testing/tillServices'
+import { createSyncService } from '../../server/SyncService'
 import type { FakeReply, SeenRequest } from '../../server/testing/fakeHttp'
-import type { Customer, Product, SaleInput } from '../../store/LocalStore'
+import { memoryQueue } from '../../server/testing/memoryQueue'
+import type { Customer, Product } from '../../store/LocalStore'
 import B2BInvoiceView from './B2BInvoiceView.vue'
 import { DRAFT_KEY } from './useB2BInvoice'
 
@@ -30,20 +32,13 @@ const bolt = {
   unit: 'box',
 } as Product
 
-/** The store operations the screen uses, writing down what it keeps. */
-function invoiceStore() {
-  const kept: { sale: SaleInput; invoiceNumber?: string | number }[] = []
-  return Object.assign(memoryStore(), {
-    kept,
+/** The store operations the screen uses, over a queue of rows, with each write and post in order. */
+function invoiceStore(events: string[]) {
+  return Object.assign(memoryStore(), memoryQueue(events), {
     getCustomers: vi.fn(async (text: string) =>
       [acme].filter((row) => row.name.toLowerCase().includes(text.toLowerCase())),
     ),
     getProducts: vi.fn(async () => [bolt]),
-    savePendingSale: vi.fn(async (sale: SaleInput) => void kept.push({ sale })),
-    saveUploadedSale: vi.fn(
-      async (sale: SaleInput, invoiceNumber: string | number) =>
-        void kept.push({ sale, invoiceNumber }),
-    ),
   })
 }
 
@@ -59,19 +54,35 @@ afterEach(() => {
 })
 
 async function openInvoice(
-  options: { online?: boolean; answer?: (r: SeenRequest) => FakeReply } = {},
+  options: { online?: boolean; answer?: (r: SeenRequest) => FakeReply | Promise<FakeReply> } = {},
 ) {
-  const store = invoiceStore()
-  const till = tillServices({ store, online: options.online ?? true, answer: options.answer })
+  const events: string[] = []
+  const store = invoiceStore(events)
+  const till = tillServices({
+    store,
+    online: options.online ?? true,
+    answer: (request) => {
+      events.push('post')
+      return (options.answer ?? (() => 'no reply' as const))(request)
+    },
+  })
+  // The real upload runs, so that one started while the screen posts shows what it would send.
+  const sync = createSyncService({
+    http: till.services.http,
+    apiRoot: API,
+    store,
+    platformOnline: () => till.services.online.isOnline.value,
+    log: { warn: vi.fn(), error: vi.fn() },
+  })
   wrapper = mount(B2BInvoiceView, {
     attachTo: document.body,
     global: {
-      provide: { [tillServicesKey as symbol]: till.services },
+      provide: { [tillServicesKey as symbol]: { ...till.services, sync } },
       stubs: { HomeLink: true },
     },
   })
   await flushPromises()
-  return { view: wrapper, store, requests: till.requests }
+  return { view: wrapper, store, sync, events, requests: till.requests }
 }
 
 const button = (view: VueWrapper, text: string) => {
@@ -81,6 +92,15 @@ const button = (view: VueWrapper, text: string) => {
 }
 const field = (view: VueWrapper, placeholder: string) => view.get(`[placeholder="${placeholder}"]`)
 const toastText = (view: VueWrapper) => view.find('.toast').text()
+/** Whether the form still holds the invoice just made (it starts afresh once the server has it). */
+const formKept = (view: VueWrapper) =>
+  (field(view, 'Delivery To').element as HTMLInputElement).value === 'Godown 4, Pune' &&
+  view.findAll('.line-table tbody tr').length === 1
+
+const accepted: FakeReply = {
+  status: 201,
+  body: { data: { order: { invoice_number: 'INV-2041' } } },
+}
 
 /** Chooses the customer and adds the bolt twice over the screen's own auto-completes. */
 async function fillInvoice(view: VueWrapper) {
@@ -129,7 +149,7 @@ describe('B2BInvoiceView', () => {
 
     expect(requests).toEqual([])
     expect(toastText(view)).toBe(`Saved offline: B2B-${NOW.getTime()} (will sync when online)`)
-    const { sale } = store.kept[0]!
+    const sale = store.rows[0]!
     expect(sale).toMatchObject({
       offline_ref: `B2B-${NOW.getTime()}`,
       customer_id: 41,
@@ -148,60 +168,146 @@ describe('B2BInvoiceView', () => {
       }),
     })
     expect(Object.keys(sale.invoice_fields!)).toHaveLength(16)
-    expect((field(view, 'Delivery To').element as HTMLInputElement).value).toBe('Godown 4, Pune')
-    expect(view.findAll('.line-table tbody tr')).toHaveLength(1)
+    expect(formKept(view)).toBe(true)
 
     vi.setSystemTime(NOW.getTime() + 1)
     await button(view, '✓ Create Invoice').trigger('click')
     await flushPromises()
-    expect(store.kept.map((entry) => entry.sale.offline_ref)).toEqual([
+    expect(store.rows.map((row) => row.offline_ref)).toEqual([
       `B2B-${NOW.getTime()}`,
       `B2B-${NOW.getTime() + 1}`,
     ])
   })
 
-  it('posts online, journals the accepted invoice with its fields and starts a fresh form', async () => {
-    const { view, store, requests } = await openInvoice({
-      answer: () => ({ status: 201, body: { data: { order: { invoice_number: 'INV-2041' } } } }),
-    })
+  it('online, keeps the invoice before posting it, marks it uploaded and starts a fresh form', async () => {
+    const { view, store, events, requests } = await openInvoice({ answer: () => accepted })
     await fillInvoice(view)
     await view.findAll('input.amount')[0]!.setValue('')
 
     await button(view, '✓ Quick Pay').trigger('click')
     await flushPromises()
 
+    expect(events).toEqual(['queue', 'post', 'mark uploaded'])
     expect(requests[0]).toMatchObject({
       method: 'POST',
-      url: 'http://hq.test/api/v1/pos/save',
+      url: `${API}/pos/save`,
       body: { delivery_to: 'Godown 4, Pune', customer_id: 41, discount: 0, shipping: 0 },
     })
     expect(requests[0]!.body).not.toHaveProperty('invoice_fields')
     expect(toastText(view)).toBe('Invoice created: INV-2041')
-    expect(store.kept).toEqual([
+    expect(store.rows).toMatchObject([
       {
-        sale: expect.objectContaining({
-          invoice_fields: expect.objectContaining({ delivery_to: 'Godown 4, Pune' }),
-        }),
-        invoiceNumber: 'INV-2041',
+        synced: 1,
+        server_invoice_number: 'INV-2041',
+        invoice_fields: expect.objectContaining({ delivery_to: 'Godown 4, Pune' }),
       },
     ])
+    expect(formKept(view)).toBe(false)
     expect((field(view, 'Select the Customer').element as HTMLInputElement).value).toBe('')
-    expect(view.text()).toContain('No products added yet')
     expect(button(view, '✓ Create Invoice').attributes('disabled')).toBeDefined()
   })
 
-  it('queues the invoice when the server refuses it, without the offline note', async () => {
-    const { view, store } = await openInvoice({
-      answer: () => ({ status: 422, body: { message: 'Invalid GSTIN' } }),
-    })
+  it.each([
+    ['refuses it', { status: 422, body: { message: 'Invalid GSTIN' } } as FakeReply],
+    // A captive portal's page is not the server's answer: the invoice may never have reached it.
+    [
+      'answers with a page that is not JSON',
+      { status: 200, body: '<html>Wi-Fi</html>' } as FakeReply,
+    ],
+  ])('keeps the invoice queued when the server %s, without the offline note', async (_c, reply) => {
+    const { view, store, events } = await openInvoice({ answer: () => reply })
     await fillInvoice(view)
 
     await button(view, '✓ Create Invoice').trigger('click')
     await flushPromises()
 
     expect(toastText(view)).toBe(`Saved offline: B2B-${NOW.getTime()}`)
-    expect(store.savePendingSale).toHaveBeenCalledTimes(1)
-    expect(store.saveUploadedSale).not.toHaveBeenCalled()
+    expect(events).toEqual(['queue', 'post'])
+    expect(store.rows).toMatchObject([{ synced: 0 }])
+    expect(formKept(view)).toBe(true)
+  })
+
+  describe('when the till cannot write', () => {
+    const full = new Error('SQLite error 13: database or disk is full')
+    const inPlainWords = "The till's disk is full. Free some space on it, then try again."
+
+    it.each([
+      [
+        'online, a queue that fails still sends the invoice, and says the till kept none',
+        { online: true, failing: 'savePendingSale', reply: accepted },
+        `Invoice INV-2041 sent to the server, but not kept at the till: ${inPlainWords}`,
+        'warn',
+        false,
+      ],
+      [
+        'online, a queue that fails and a refusal record nothing',
+        { online: true, failing: 'savePendingSale', reply: { status: 422 } as FakeReply },
+        `Invoice not saved: ${inPlainWords}`,
+        'error',
+        true,
+      ],
+      [
+        'offline, a queue that fails records nothing',
+        { online: false, failing: 'savePendingSale', reply: accepted },
+        `Invoice not saved: ${inPlainWords}`,
+        'error',
+        true,
+      ],
+      [
+        'online, a mark that fails after the server took it still reports it created',
+        { online: true, failing: 'markSaleSynced', reply: accepted },
+        'Invoice created: INV-2041',
+        'success',
+        false,
+      ],
+    ] as const)('%s', async (_c, { online, failing, reply }, toast, kind, kept) => {
+      const { view, store } = await openInvoice({ online, answer: () => reply })
+      store[failing].mockRejectedValueOnce(full)
+      await fillInvoice(view)
+
+      await button(view, '✓ Create Invoice').trigger('click')
+      await flushPromises()
+
+      expect(toastText(view)).toBe(toast)
+      expect(view.get('.toast').classes()).toContain(kind)
+      expect(formKept(view)).toBe(kept)
+    })
+
+    it('leaves an accepted invoice it could not mark uploaded to the next run, which marks it', async () => {
+      const { view, store, sync, requests } = await openInvoice({ answer: () => accepted })
+      store.markSaleSynced.mockRejectedValueOnce(full)
+      await fillInvoice(view)
+      await button(view, '✓ Create Invoice').trigger('click')
+      await flushPromises()
+      expect(store.rows).toMatchObject([{ synced: 0, sync_failed: 0 }])
+
+      await sync.syncPendingSales()
+      expect(requests).toHaveLength(2)
+      expect(requests[1]!.body).toMatchObject(requests[0]!.body as object)
+      expect(store.rows).toMatchObject([{ synced: 1, server_invoice_number: 'INV-2041' }])
+    })
+  })
+
+  it('an upload run while the invoice is being posted leaves it alone, and it goes up once', async () => {
+    let release: (reply: FakeReply) => void = () => {}
+    const { view, store, sync, requests } = await openInvoice({
+      answer: () => new Promise<FakeReply>((resolve) => (release = resolve)),
+    })
+    await fillInvoice(view)
+
+    await button(view, '✓ Create Invoice').trigger('click')
+    await vi.waitFor(() => expect(requests).toHaveLength(1))
+    // The run finds the new row in the queue while the post waits.
+    expect(await store.getPendingSales()).toHaveLength(1)
+    await sync.syncPendingSales()
+    expect(requests).toHaveLength(1)
+
+    release(accepted)
+    await flushPromises()
+    expect(toastText(view)).toBe('Invoice created: INV-2041')
+    await sync.syncPendingSales()
+    expect(requests).toHaveLength(1)
+    expect(store.rows).toMatchObject([{ synced: 1, server_invoice_number: 'INV-2041' }])
   })
 
   it('asks for a customer, then for a product, before creating anything', async () => {

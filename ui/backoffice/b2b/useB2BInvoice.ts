@@ -2,8 +2,10 @@ import { computed, ref } from 'vue'
 import type { TillServices } from '../../frame/context'
 import { amountOf } from '../../frame/amounts'
 import type { ToastKind } from '../../frame/toast'
+import { recordSale, type RecordedSale } from '../../sale/checkout'
 import { invoiceNumberOf } from '../../server/SyncService'
 import type { Customer, Product } from '../../store/LocalStore'
+import { localFaultMessage } from '../../store/localFault'
 import { totalInWords } from '../amountInWords/amountInWords'
 import {
   defaultForm,
@@ -21,18 +23,19 @@ export const DRAFT_KEY = 'b2b_draft'
 /** Where the draft is kept between runs (the page's local storage). */
 export type DraftStore = Pick<Storage, 'getItem' | 'setItem'>
 
-const messageOf = (error: unknown): string =>
-  error instanceof Error ? error.message : String(error)
-
 /** The B2B invoice form: its fields, lines, totals, draft and creation. */
 export function useB2BInvoice(
-  services: Pick<TillServices, 'store' | 'online' | 'http' | 'apiRoot'>,
+  services: Pick<TillServices, 'store' | 'sync' | 'online' | 'http' | 'apiRoot'>,
   drafts: DraftStore,
   toast: (message: string, kind?: ToastKind) => void,
   clock: () => Date = () => new Date(),
 ) {
-  const { store, online, http, apiRoot } = services
-  const reportFailure = (error: unknown) => toast(messageOf(error), 'error')
+  const { store, sync, online, http, apiRoot } = services
+  // A local database fault in plain words; the console keeps its full text.
+  const reportFailure = (error: unknown) => {
+    console.error('B2B invoice:', error)
+    toast(localFaultMessage(error), 'error')
+  }
 
   const form = ref<InvoiceForm>(defaultForm(clock()))
   const lines = ref<B2BLine[]>([])
@@ -111,39 +114,37 @@ export function useB2BInvoice(
       totals: totals.value,
       now: clock(),
     })
-    // What the till keeps of it: the sale's columns plus the invoice's own fields.
-    const kept = { ...record, invoice_fields: invoiceFieldsOf(form.value) }
+    // What the till keeps of it: the sale's columns plus the invoice's own fields, which go to the
+    // server beside the sale's.
+    const invoice = { ...record, invoice_fields: invoiceFieldsOf(form.value) }
+    const isOnline = online.isOnline.value
 
-    if (!online.isOnline.value) return queue(kept, ' (will sync when online)')
-    let invoiceNumber: string | number
+    let recorded: RecordedSale
     try {
-      const reply = await http.post<unknown>(`${apiRoot()}/pos/save`, record)
-      invoiceNumber = invoiceNumberOf(reply.data, record.offline_ref)
-    } catch {
-      return queue(kept, '')
+      recorded = await recordSale(
+        { http, apiRoot, store, sync, log: console },
+        invoice,
+        isOnline,
+        invoiceNumberOf,
+      )
+    } catch (error) {
+      // Nothing was kept or sent: the form stays as it is for another try.
+      console.warn('B2B invoice: the invoice could not be queued; it was not recorded', error)
+      return toast(`Invoice not saved: ${localFaultMessage(error)}`, 'error')
     }
-    toast(`Invoice created: ${invoiceNumber}`, 'success')
+
+    if (!recorded.accepted) {
+      const note = isOnline ? '' : ' (will sync when online)'
+      return toast(`Saved offline: ${invoice.offline_ref}${note}`, 'warn')
+    }
+    if (recorded.notKept === undefined) toast(`Invoice created: ${recorded.reference}`, 'success')
+    else
+      toast(
+        `Invoice ${recorded.reference} sent to the server, but not kept at the till: ${localFaultMessage(recorded.notKept)}`,
+        'warn',
+      )
     previewShown.value = false
     reset()
-    try {
-      await store.saveUploadedSale(kept, invoiceNumber)
-    } catch (error) {
-      toast(
-        `Invoice created: ${invoiceNumber}, but this till could not list it: ${messageOf(error)}`,
-        'error',
-      )
-    }
-  }
-
-  async function queue(kept: Parameters<typeof store.savePendingSale>[0], note: string) {
-    try {
-      await store.savePendingSale(kept)
-    } catch (error) {
-      // Nothing was kept: say so, and leave the form as it is for another try.
-      toast(`Invoice not saved: ${messageOf(error)}`, 'error')
-      return
-    }
-    toast(`Saved offline: ${kept.offline_ref}${note}`, 'warn')
   }
 
   return {

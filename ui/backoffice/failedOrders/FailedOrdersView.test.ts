@@ -160,6 +160,28 @@ describe('FailedOrdersView', () => {
     expect(requests.map((request) => (request.body as PendingSale).id)).toEqual([2, 3])
   })
 
+  it('keeps a row the server took on retry but the till could not mark, and says so', async () => {
+    const { view, store } = await openFailedOrders(
+      [failedSale(1, 10, 'a'), failedSale(2, 20, 'b')],
+      () => ({ status: 200, body: { invoice_number: 'INV-2' } }),
+    )
+    store.markSaleSynced = async () => {
+      throw new Error('SQLite error 5: database is locked')
+    }
+
+    await view.findAll('tbody tr')[0]!.get('button').trigger('click')
+    await flushPromises()
+
+    expect(view.get('.toast').text()).toBe(
+      "Accepted by the server as INV-2, but the till could not mark it synced: The till's database is busy. Try again in a moment.",
+    )
+    expect(rows(view).map((row) => [row[1], row[5], row[6]])).toEqual([
+      ['OFF-20240523-1002', 'b', '↻ Retry'],
+      ['OFF-20240523-1001', 'a', '↻ Retry'],
+    ])
+    expect(store.sales[1]).toMatchObject({ synced: 0, sync_failed: 1, sync_error: 'b' })
+  })
+
   it('retries everything through one upload run, then reads the list again', async () => {
     const { view, requests } = await openFailedOrders(
       [failedSale(1, 10, 'a'), failedSale(2, 20, 'b')],

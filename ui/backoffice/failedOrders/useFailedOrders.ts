@@ -40,10 +40,17 @@ export function useFailedOrders(
     if (!online.isOnline.value) return
     retrying.value = row.id
     try {
-      const { outcome } = await sync.retrySale(row)
-      // Accepted: only that row leaves the list. Otherwise the store knows best (a new message,
-      // or an upload run still sending it).
-      if (outcome === 'synced') list.value = list.value.filter((shown) => shown.id !== row.id)
+      const result = await sync.retrySale(row)
+      // Accepted: only that row leaves the list. Accepted but not marked: the row is stored as it
+      // was and stays. Otherwise the store knows best (a new message, or an upload run still
+      // sending it).
+      if (result.outcome === 'synced')
+        list.value = list.value.filter((shown) => shown.id !== row.id)
+      else if (result.outcome === 'unmarked')
+        toast(
+          `Accepted by the server as ${result.invoiceNumber}, but the till could not mark it synced: ${localFaultMessage(result.fault)}`,
+          'warn',
+        )
       else await reload()
     } catch (error) {
       reportFailure(error)
