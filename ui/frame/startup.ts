@@ -4,6 +4,7 @@ import { config, currentApiRoot, defaultServerAddress } from '../server/config'
 import { http, setJsonHeaders } from '../server/http'
 import { pageRun, publishUserKeys } from '../server/pageRun'
 import { SessionService, SyncService } from '../server/services'
+import { readCatalogueAhead } from '../sale/catalogueAhead'
 import { LocalStore } from '../store/LocalStore'
 import App from './App.vue'
 import { tillServicesKey } from './context'
@@ -18,6 +19,10 @@ const online = createOnlineState(navigator.onLine)
 export async function startInterface(): Promise<void> {
   const router = createRouter({ history: createWebHistory('/'), routes })
   installRouteGuard(router, () => SessionService.isLoggedIn())
+  // Runs after the guard, so only a signed-in opening of the billing screen reads ahead.
+  router.beforeEach((to) => {
+    if (to.name === 'pos') readCatalogueAhead(LocalStore)
+  })
   config.path = defaultServerAddress()
 
   // The token lives in the host's secret store; it is read once, before the first navigation,

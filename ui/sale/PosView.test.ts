@@ -4,6 +4,7 @@ import { afterEach, describe, expect, it, vi } from 'vitest'
 import type { FakeReply, SeenRequest } from '../server/testing/fakeHttp'
 import { mountTill } from '../frame/testing/mountTill'
 import { API, tillServices } from '../frame/testing/tillServices'
+import { readCatalogueAhead } from './catalogueAhead'
 import { product, saleStore } from './testing/saleStore'
 
 let wrapper: VueWrapper | undefined
@@ -311,6 +312,46 @@ describe('PosView', () => {
     await dialog(view).get('input[placeholder^="e.g."]').setValue('Comb')
     await press(button(dialog(view), 'Save Product'))
     expect(names()).toEqual(['Comb', 'Pen', 'Soap', 'Toor Dal'])
+  })
+
+  describe('the catalogue read begun as the route is taken', () => {
+    const names = (view: VueWrapper) => view.findAll('.product-card .name').map((n) => n.text())
+
+    it('opens on that read instead of a second one, and the next opening reads afresh', async () => {
+      const store = saleStore({ products: structuredClone(catalogue) })
+      readCatalogueAhead(store)
+      const mounted = await mountTill('/pos', {
+        ...tillServices({ token: 'T', online: false }).services,
+        store,
+      })
+      wrapper = mounted.wrapper
+      expect(names(wrapper)).toEqual(['Pen', 'Soap', 'Toor Dal'])
+      expect(store.getProducts).toHaveBeenCalledTimes(1)
+
+      await mounted.router.push('/elsewhere')
+      store.state.products = [product({ id: 1, name: 'Fresh Dal' })]
+      await mounted.router.push('/pos')
+      await flushPromises()
+      expect(names(wrapper)).toEqual(['Fresh Dal'])
+    })
+
+    it('leaves the grid empty when that read fails, and the screen keeps working', async () => {
+      const warn = vi.spyOn(console, 'warn').mockImplementation(() => undefined)
+      const store = saleStore({ products: structuredClone(catalogue) })
+      readCatalogueAhead({ getProducts: () => Promise.reject(new Error('disk I/O error')) })
+      wrapper = (
+        await mountTill('/pos', { ...tillServices({ token: 'T', online: false }).services, store })
+      ).wrapper
+      expect(wrapper.text()).toContain('No products found.')
+      expect(warn).toHaveBeenCalledWith(
+        'billing: the catalogue could not be read',
+        new Error('disk I/O error'),
+      )
+
+      await wrapper.get('input[placeholder^="Search products"]').setValue('Soap')
+      await flushPromises()
+      expect(names(wrapper)).toEqual(['Soap'])
+    })
   })
 
   it('shows the downloaded catalogue when the download started on opening ends', async () => {

@@ -6,6 +6,7 @@ import type { Customer, HeldOrder, Product } from '../store/LocalStore'
 import { localFaultMessage } from '../store/localFault'
 import { addToCart, changeQty, removeLine } from './cart'
 import { categoriesOf } from './catalogue'
+import { takeCatalogueAhead } from './catalogueAhead'
 import { recordSale } from './checkout'
 import { createQuickEntry } from './quickEntry'
 import {
@@ -71,7 +72,13 @@ export function createPosScreen(
   // quick entries, and those read it afresh.
   let wholeCatalogue: Product[] | undefined
 
-  async function reloadCatalogue(options: { afresh?: boolean } = {}): Promise<void> {
+  /**
+   * `started` is a read of the whole catalogue already under way (the one begun as the screen's
+   * route was taken); it stands for the store's answer only while the whole catalogue is asked.
+   */
+  async function reloadCatalogue(
+    options: { afresh?: boolean; started?: Promise<Product[]> } = {},
+  ): Promise<void> {
     if (options.afresh) wholeCatalogue = undefined
     const isNewest = reloads.begin()
     const whole = selectedCategory.value === '' && search.value === ''
@@ -80,10 +87,11 @@ export function createPosScreen(
       return
     }
     try {
-      const found = await store.getProducts({
-        ...(selectedCategory.value === '' ? {} : { category_id: selectedCategory.value }),
-        ...(search.value === '' ? {} : { search: search.value }),
-      })
+      const found = await ((whole && options.started) ||
+        store.getProducts({
+          ...(selectedCategory.value === '' ? {} : { category_id: selectedCategory.value }),
+          ...(search.value === '' ? {} : { search: search.value }),
+        }))
       if (!isNewest()) return
       products.value = found
       if (whole) wholeCatalogue = found
@@ -166,13 +174,14 @@ export function createPosScreen(
   })
 
   async function open(): Promise<void> {
+    const started = takeCatalogueAhead()
     try {
       await store.init()
     } catch (error) {
       log.warn('billing: the local store could not be opened', error)
     }
     userName.value = session.getUserName()
-    await reloadCatalogue()
+    await reloadCatalogue({ started })
     if (!isOnline.value) return
     const quietly = (what: string) => (error: unknown) => log.warn(`billing: ${what}`, error)
     void sync
