@@ -2,6 +2,9 @@
 
 #include <utility>
 
+#include "bridge/json_reader.hpp"
+#include "bridge/json_text.hpp"
+
 namespace tillora::bridge {
 
 bool nests_deeper_than(std::string_view text, std::size_t limit) {
@@ -28,11 +31,54 @@ bool nests_deeper_than(std::string_view text, std::size_t limit) {
   return false;
 }
 
-Json parse_json_input(std::string_view text) {
-  // Checked before parsing: writing out a value nested this deep again would exhaust the stack.
+namespace {
+
+// Checked before parsing: writing out a value nested this deep again would exhaust the stack.
+void refuse_deep_nesting(std::string_view text) {
   if (nests_deeper_than(text, kMaxJsonDepth)) {
     throw JsonInputError("JSON nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
   }
+}
+
+// The statement list of a batch stays as its text: the SQL service binds its values from there.
+constexpr std::string_view kStatementList = "statements";
+
+Json parse_value(JsonCursor& cursor) { return Json::parse(cursor.skip()); }
+
+Json read_arguments(JsonCursor& cursor) {
+  Json args = Json::object();
+  std::string storage;
+  cursor.enter();
+  while (cursor.more()) {
+    std::string name(cursor.key(storage));
+    // A repeated name keeps its first place and takes the last value, as the library's parse does.
+    args[name] = name == kStatementList && cursor.peek() == '[' ? argument_text(cursor.skip())
+                                                                : parse_value(cursor);
+  }
+  return args;
+}
+
+// The message as the library would parse it, with the statement list kept as text.
+Json read_message(std::string_view text) {
+  JsonCursor cursor(text);
+  if (cursor.peek() != '{') {
+    return parse_value(cursor);
+  }
+  Json message = Json::object();
+  std::string storage;
+  cursor.enter();
+  while (cursor.more()) {
+    std::string name(cursor.key(storage));
+    message[name] =
+        name == "args" && cursor.peek() == '{' ? read_arguments(cursor) : parse_value(cursor);
+  }
+  return message;
+}
+
+}  // namespace
+
+Json parse_json_input(std::string_view text) {
+  refuse_deep_nesting(text);
   auto parsed = Json::parse(text, nullptr, false);
   if (parsed.is_discarded()) {
     throw JsonInputError("not valid JSON");
@@ -41,12 +87,21 @@ Json parse_json_input(std::string_view text) {
 }
 
 CommandRequest parse_command_request(std::string_view text) {
-  Json message;
   try {
-    message = parse_json_input(text);
+    // In JSON that the check reads to its end, brackets nest no deeper than the check allows;
+    // otherwise the nesting is counted over the whole text, as before any parse.
+    const bool valid = check_json(text, kMaxJsonDepth);
+    if (!valid || text.find('\0') != std::string_view::npos) {
+      refuse_deep_nesting(text);
+    }
+    if (!valid) {
+      throw JsonInputError("not valid JSON");
+    }
   } catch (const JsonInputError& error) {
     throw JsonInputError(std::string("invalid command request: ") + error.what());
   }
+  // Checked, so reading it cannot fail.
+  Json message = read_message(text);
   if (!message.is_object() || !message.contains("command") || !message["command"].is_string()) {
     throw JsonInputError("invalid command request");
   }

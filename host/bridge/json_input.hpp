@@ -39,7 +39,9 @@ struct CommandRequest {
 };
 
 // Both transports read a command message here; throws JsonInputError with the text the caller
-// gets back. Missing or null args become an empty object.
+// gets back. Missing or null args become an empty object. A `statements` list among the args is
+// checked but kept as its text (argument_text_of in json_text.hpp): a batch binds its values from
+// there, and a tree of a catalogue's worth of them cost more than the inserts.
 CommandRequest parse_command_request(std::string_view text);
 
 }  // namespace tillora::bridge

@@ -3,6 +3,8 @@
 #include <string>
 
 #include "bridge/command_error.hpp"
+#include "bridge/json_reader.hpp"
+#include "bridge/json_text.hpp"
 
 namespace tillora::sql {
 namespace {
@@ -66,21 +68,82 @@ bool flag_argument(const bridge::Json& args, std::string_view name) {
 }
 
 StatementArgs statement_arguments(const bridge::Json& args) {
-  return {text_argument(args, "query"),
-          typed(args, "values", bridge::Json::value_t::array, "an array")};
+  return {.query = text_argument(args, "query"),
+          .values = &typed(args, "values", bridge::Json::value_t::array, "an array"),
+          .values_text = {}};
 }
 
-std::vector<StatementArgs> batch_statements(const bridge::Json& args) {
-  const auto& list = typed(args, "statements", bridge::Json::value_t::array, "an array");
-  std::vector<StatementArgs> statements;
-  statements.reserve(list.size());
+namespace {
+
+void read_tree(const bridge::Json& list, StatementList& statements) {
+  statements.statements.reserve(list.size());
   for (std::size_t i = 0; i < list.size(); ++i) {
     try {
-      statements.push_back(statement_arguments(list[i]));
+      statements.statements.push_back(statement_arguments(list[i]));
     } catch (const CommandError& e) {
       throw CommandError("statement " + std::to_string(i) + ": " + e.what());
     }
   }
+}
+
+// A statement of the usual shape, {"query": "...", "values": [...]} with any other members;
+// false for anything else, which the tree reading then reports on.
+bool read_statement(bridge::JsonCursor& cursor, StatementList& statements) {
+  if (cursor.peek() != '{') {
+    return false;
+  }
+  StatementArgs statement;
+  bool has_query = false;
+  bool has_values = false;
+  std::string storage;
+  cursor.enter();
+  while (cursor.more()) {
+    const auto name = cursor.key(storage);
+    if (name == "query") {
+      if (cursor.peek() != '"') {
+        return false;
+      }
+      statement.query = cursor.string(storage);
+      if (statement.query.data() == storage.data()) {
+        statement.query = statements.queries.emplace_back(storage);
+      }
+      has_query = true;
+    } else if (name == "values") {
+      if (cursor.peek() != '[') {
+        return false;
+      }
+      statement.values_text = cursor.skip();
+      has_values = true;
+    } else {
+      cursor.skip();
+    }
+  }
+  if (!has_query || !has_values) {
+    return false;
+  }
+  statements.statements.push_back(statement);
+  return true;
+}
+
+}  // namespace
+
+StatementList batch_statements(const bridge::Json& args) {
+  const auto& argument = find(args, "statements");
+  StatementList statements;
+  if (const auto text = bridge::argument_text_of(argument); !text.empty()) {
+    bridge::JsonCursor cursor(text);
+    cursor.enter();
+    while (cursor.more()) {
+      if (!read_statement(cursor, statements)) {
+        statements =
+            StatementList{.statements = {}, .queries = {}, .tree = bridge::Json::parse(text)};
+        read_tree(statements.tree, statements);
+        break;
+      }
+    }
+    return statements;
+  }
+  read_tree(typed(args, "statements", bridge::Json::value_t::array, "an array"), statements);
   return statements;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <deque>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -13,9 +14,22 @@ namespace tillora::sql {
 // The commands' named arguments, checked for presence and type before anything runs. Each
 // reader throws CommandError naming the argument.
 
+// A statement's query and its values: a list in the argument tree, or the text of one when the
+// bridge kept the batch's statement list as text. Both point into the arguments (or into the
+// StatementList that holds them).
 struct StatementArgs {
-  const std::string& query;
-  const bridge::Json& values;
+  std::string_view query;
+  const bridge::Json* values = nullptr;
+  std::string_view values_text;
+};
+
+// The statements of a batch and what their views point into besides the arguments.
+struct StatementList {
+  std::vector<StatementArgs> statements;
+  // Queries whose text had escapes, decoded.
+  std::deque<std::string> queries;
+  // The list as a tree, when its text had a statement of another shape to report on.
+  bridge::Json tree;
 };
 
 const std::string& text_argument(const bridge::Json& args, std::string_view name);
@@ -30,6 +44,6 @@ bool flag_argument(const bridge::Json& args, std::string_view name);
 StatementArgs statement_arguments(const bridge::Json& args);
 
 // The `statements` list of batch, every element checked.
-std::vector<StatementArgs> batch_statements(const bridge::Json& args);
+StatementList batch_statements(const bridge::Json& args);
 
 }  // namespace tillora::sql

@@ -77,10 +77,10 @@ void Connection::exec(const char* sql) {
   check(sqlite3_exec(db_, sql, nullptr, nullptr, nullptr), db_);
 }
 
-QueryText& Connection::prepared(const std::string& query) {
+QueryText& Connection::prepared(std::string_view query) {
   auto found = prepared_.find(query);
   if (found == prepared_.end()) {
-    found = prepared_.emplace(query, nullptr).first;
+    found = prepared_.emplace(std::string(query), nullptr).first;
     found->second = std::make_unique<QueryText>(db_, found->first);
   }
   return *found->second;

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 namespace tillora::sql {
@@ -31,7 +32,7 @@ class Connection {
   void exec(const char* sql);
 
   // The statements of `query`, prepared on first use and kept for later calls with the same text.
-  QueryText& prepared(const std::string& query);
+  QueryText& prepared(std::string_view query);
   // Between calls: forgets the kept statements once there are more than a page's worth, so a
   // stream of one-off texts cannot grow the cache without end.
   void trim_prepared();
@@ -45,8 +46,15 @@ class Connection {
 
   sqlite3* db_ = nullptr;
   bool broken_ = false;
+  // Looks texts up without making a string of each (a batch's query is a view into its text).
+  struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const {
+      return std::hash<std::string_view>{}(text);
+    }
+  };
   // Keys own the texts that their QueryText views.
-  std::unordered_map<std::string, std::unique_ptr<QueryText>> prepared_;
+  std::unordered_map<std::string, std::unique_ptr<QueryText>, TextHash, std::equal_to<>> prepared_;
 };
 
 }  // namespace tillora::sql

@@ -14,7 +14,7 @@ Statement* QueryText::statement_at(std::size_t position) {
   return position < statements_.size() ? &statements_[position] : nullptr;
 }
 
-std::int64_t QueryText::run(const bridge::Json& values, RowSink* rows) {
+std::int64_t QueryText::run(const BoundValues& values, RowSink* rows) {
   std::int64_t changed = 0;
   for (std::size_t position = 0;; ++position) {
     Statement* statement = statement_at(position);

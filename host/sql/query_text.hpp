@@ -35,7 +35,7 @@ class QueryText {
   // Runs every statement in order, each bound from `values`; hands result rows to `rows` when
   // given. Answers the rows that the statements inserted, updated or deleted. Every statement is
   // left reset with no bindings, also when the run fails, so the text can be kept and run again.
-  std::int64_t run(const bridge::Json& values, RowSink* rows);
+  std::int64_t run(const BoundValues& values, RowSink* rows);
 
  private:
   Statement* statement_at(std::size_t position);

@@ -10,6 +10,7 @@
 #include "bridge/command_error.hpp"
 #include "bridge/json_text.hpp"
 #include "sql/arguments.hpp"
+#include "sql/bound_values.hpp"
 #include "sql/connection_string.hpp"
 #include "sql/database.hpp"
 #include "sql/query_text.hpp"
@@ -93,7 +94,8 @@ Answer SqlService::execute(const bridge::Json& args) {
   const auto lease = database->lease();
   Connection& connection = **lease;
   connection.trim_prepared();
-  const auto changed = connection.prepared(statement.query).run(statement.values, nullptr);
+  const auto changed =
+      connection.prepared(statement.query).run(TreeValues(*statement.values), nullptr);
   return changes_answer(changed, connection);
 }
 
@@ -108,11 +110,11 @@ Answer SqlService::select(const bridge::Json& args) {
   auto& text = connection.prepared(statement.query);
   if (compact) {
     CompactRows rows;
-    text.run(statement.values, &rows);
+    text.run(TreeValues(*statement.values), &rows);
     return bridge::json_text_answer(rows.take());
   }
   RowObjects rows;
-  text.run(statement.values, &rows);
+  text.run(TreeValues(*statement.values), &rows);
   return rows.take();
 }
 
@@ -130,17 +132,25 @@ Answer SqlService::close(const bridge::Json& args) {
 
 Answer SqlService::batch(const bridge::Json& args) {
   const auto& db = text_argument(args, "db");
-  const auto statements = batch_statements(args);
+  const auto list = batch_statements(args);
   const auto database = registry_->find(db);
   const auto lease = database->lease();
   Connection& connection = **lease;
   connection.trim_prepared();
   Transaction transaction(connection);
   std::int64_t changed = 0;
-  for (std::size_t i = 0; i < statements.size(); ++i) {
-    const auto& [query, values] = statements[i];
+  // One list's room, reused from statement to statement.
+  TextValues text_values;
+  for (std::size_t i = 0; i < list.statements.size(); ++i) {
+    const auto& statement = list.statements[i];
     try {
-      changed += connection.prepared(query).run(values, nullptr);
+      auto& text = connection.prepared(statement.query);
+      if (statement.values != nullptr) {
+        changed += text.run(TreeValues(*statement.values), nullptr);
+      } else {
+        text_values.read(statement.values_text);
+        changed += text.run(text_values, nullptr);
+      }
     } catch (const CommandError& e) {
       throw CommandError("statement " + std::to_string(i) + ": " + e.what());
     }

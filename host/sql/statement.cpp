@@ -50,11 +50,13 @@ Statement::Statement(Statement&& other) noexcept
       stmt_(std::exchange(other.stmt_, nullptr)),
       element_of_parameter_(std::move(other.element_of_parameter_)) {}
 
-void Statement::bind(const bridge::Json& values) {
-  static const bridge::Json null;
+void Statement::bind(const BoundValues& values) {
+  const auto size = values.size();
   int index = 1;
   for (const auto element : element_of_parameter_) {
-    check(bind_value(stmt_, index++, element < values.size() ? values[element] : null), db_);
+    check(element < size ? values.bind(stmt_, index, element) : sqlite3_bind_null(stmt_, index),
+          db_);
+    ++index;
   }
 }
 

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "sql/bound_values.hpp"
 #include "sql/json_text_writer.hpp"
 #include "sql/sql_service.hpp"
 
@@ -28,7 +29,7 @@ class Statement {
   [[nodiscard]] bool empty() const { return stmt_ == nullptr; }
 
   // Binds every parameter, NULL where the list has no element; `values` must outlive the run.
-  void bind(const bridge::Json& values);
+  void bind(const BoundValues& values);
 
   // Steps once: true while a row is ready. After the last row or a failure the statement is
   // reset, so it holds no lock and can run again.
