@@ -1,6 +1,7 @@
 import { addedColumns, indexes, schema, splitStatements } from './schema'
 import { SqlBridge, type SqlHandle } from './SqlBridge'
 import {
+  clock,
   customerColumns,
   customerQuery,
   customerRow,
@@ -87,14 +88,15 @@ function init(): Promise<SqlHandle> {
 // One transaction: a failing row keeps the previous catalogue and its time stamp whole.
 async function saveProducts(products: readonly ProductInput[]): Promise<void> {
   const db = await init()
+  const stamp = clock()
   await SqlBridge.batch(db, [
     { query: 'DELETE FROM products', values: [] },
     ...insertRows(
       'products',
       productColumns,
-      products.map((product) => productRow(product, now())),
+      products.map((product) => productRow(product, stamp())),
     ),
-    { query: setMetaQuery, values: [productsSyncedAt, now()] },
+    { query: setMetaQuery, values: [productsSyncedAt, stamp()] },
   ])
 }
 

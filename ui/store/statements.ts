@@ -28,15 +28,43 @@ export function insertRows(
   rows: readonly (readonly unknown[])[],
 ): SqlStatement[] {
   const placeholders = `(${columns.map(() => '?').join(',')})`
+  const head = `INSERT INTO ${table} (${columns.join(',')}) VALUES `
+  const fullGroup = head + Array<string>(rowsPerInsert).fill(placeholders).join(',')
   const statements: SqlStatement[] = []
   for (let start = 0; start < rows.length; start += rowsPerInsert) {
-    const group = rows.slice(start, start + rowsPerInsert)
+    const end = Math.min(rows.length, start + rowsPerInsert)
+    // Copied value by value: measured several times cheaper than slicing and flattening.
+    const values: unknown[] = []
+    for (let i = start; i < end; i++) {
+      for (const value of rows[i] as readonly unknown[]) values.push(value)
+    }
     statements.push({
-      query: `INSERT INTO ${table} (${columns.join(',')}) VALUES ${group.map(() => placeholders).join(',')}`,
-      values: group.flat(),
+      query:
+        end - start === rowsPerInsert
+          ? fullGroup
+          : head +
+            Array<string>(end - start)
+              .fill(placeholders)
+              .join(','),
+      values,
     })
   }
   return statements
+}
+
+// The time as the store writes it, read anew on every call. The text is made again only when the
+// millisecond has moved on: a catalogue of thousands of rows is stamped within a few of them.
+export function clock(): () => string {
+  let stamped = Number.NaN
+  let text = ''
+  return () => {
+    const at = Date.now()
+    if (at !== stamped) {
+      stamped = at
+      text = new Date(at).toISOString()
+    }
+    return text
+  }
 }
 
 export const productColumns = [
