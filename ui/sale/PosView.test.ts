@@ -11,6 +11,7 @@ let wrapper: VueWrapper | undefined
 afterEach(() => {
   wrapper?.unmount()
   wrapper = undefined
+  vi.unstubAllGlobals()
 })
 
 const catalogue = [
@@ -312,6 +313,38 @@ describe('PosView', () => {
     await dialog(view).get('input[placeholder^="e.g."]').setValue('Comb')
     await press(button(dialog(view), 'Save Product'))
     expect(names()).toEqual(['Comb', 'Pen', 'Soap', 'Toor Dal'])
+  })
+
+  it('draws the first four rows of a long list, the rest as its end comes into view', async () => {
+    let reportSight: IntersectionObserverCallback = () => undefined
+    vi.stubGlobal(
+      'IntersectionObserver',
+      class {
+        constructor(callback: IntersectionObserverCallback) {
+          reportSight = callback
+        }
+        observe() {}
+        unobserve() {}
+        disconnect() {}
+      },
+    )
+    const many = Array.from({ length: 30 }, (_, i) =>
+      product({ id: i + 1, name: `Item ${String(i + 1).padStart(2, '0')}` }),
+    )
+    const store = saleStore({ products: many })
+    const services = { ...tillServices({ token: 'T', online: false }).services, store }
+    const view = (wrapper = (await mountTill('/pos', services)).wrapper)
+    const cards = () => view.findAll('.product-card')
+    expect(cards()).toHaveLength(24)
+
+    reportSight([{ isIntersecting: true } as IntersectionObserverEntry], {} as IntersectionObserver)
+    await flushPromises()
+    expect(cards().map((card) => card.get('.name').text())).toEqual(many.map((p) => p.name))
+    expect(view.find('.more').exists()).toBe(false)
+
+    await view.get('input[placeholder^="Search products"]').setValue('Item')
+    await flushPromises()
+    expect(cards()).toHaveLength(24)
   })
 
   describe('the catalogue read begun as the route is taken', () => {
