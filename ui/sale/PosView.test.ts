@@ -5,6 +5,7 @@ import type { FakeReply, SeenRequest } from '../server/testing/fakeHttp'
 import { mountTill } from '../frame/testing/mountTill'
 import { API, tillServices } from '../frame/testing/tillServices'
 import { readCatalogueAhead } from './catalogueAhead'
+import type { ProductFilter } from '../store/LocalStore'
 import { product, saleStore } from './testing/saleStore'
 
 let wrapper: VueWrapper | undefined
@@ -359,13 +360,84 @@ describe('PosView', () => {
       })
       wrapper = mounted.wrapper
       expect(names(wrapper)).toEqual(['Pen', 'Soap', 'Toor Dal'])
-      expect(store.getProducts).toHaveBeenCalledTimes(1)
+      expect(store.getProducts.mock.calls).toEqual([[{ limit: 24 }], []])
 
       await mounted.router.push('/elsewhere')
       store.state.products = [product({ id: 1, name: 'Fresh Dal' })]
       await mounted.router.push('/pos')
       await flushPromises()
       expect(names(wrapper)).toEqual(['Fresh Dal'])
+    })
+
+    // Thirty products in six categories, whose store answers each read only when told to.
+    function heldStore() {
+      const store = saleStore({
+        products: Array.from({ length: 30 }, (_, i) =>
+          product({
+            id: 30 - i,
+            name: `Item ${String(i + 1).padStart(2, '0')}`,
+            category_id: i % 6,
+            category_name: `Shelf ${i % 6}`,
+          }),
+        ),
+      })
+      const answer = store.getProducts.getMockImplementation()!
+      const held: { filter: ProductFilter; release: () => void }[] = []
+      store.getProducts.mockImplementation(
+        (filter = {}) =>
+          new Promise((resolve) => held.push({ filter, release: () => resolve(answer(filter)) })),
+      )
+      const release = async (matches: (filter: ProductFilter) => boolean) => {
+        held.find((read) => matches(read.filter))!.release()
+        await flushPromises()
+      }
+      return { store, release }
+    }
+    const mountHeld = async (store: ReturnType<typeof saleStore>) => {
+      readCatalogueAhead(store)
+      wrapper = (
+        await mountTill('/pos', { ...tillServices({ token: 'T', online: false }).services, store })
+      ).wrapper
+      return wrapper
+    }
+    const first = (filter: ProductFilter) => filter.limit !== undefined
+    const whole = (filter: ProductFilter) => Object.keys(filter).length === 0
+    const tabs = (view: VueWrapper) => view.findAll('.tab').map((tab) => tab.text())
+
+    it('paints the first screenful before the whole catalogue, which then takes its place', async () => {
+      const { store, release } = heldStore()
+      const view = await mountHeld(store)
+      expect(view.text()).toContain('No products found.')
+
+      await release(first)
+      const firstNames = Array.from(
+        { length: 24 },
+        (_, i) => `Item ${String(i + 1).padStart(2, '0')}`,
+      )
+      expect(names(view)).toEqual(firstNames)
+      expect(tabs(view)).toEqual(['All Items'])
+      const cardsBefore = view.findAll('.product-card').map((card) => card.element)
+
+      await release(whole)
+      expect(names(view)).toEqual(firstNames)
+      // The same cards stay: the whole list changes nothing the cashier already sees.
+      expect(view.findAll('.product-card').map((card) => card.element)).toEqual(cardsBefore)
+      expect(tabs(view)).toEqual(['All Items', ...[0, 1, 2, 3, 4, 5].map((n) => `Shelf ${n}`)])
+      expect(view.find('.more').exists()).toBe(true)
+    })
+
+    it.each([
+      ['before either opening read lands', [first, whole]],
+      ['between the first screenful and the whole catalogue', [whole]],
+    ])('keeps a search typed %s', async (_, landLater) => {
+      const { store, release } = heldStore()
+      const view = await mountHeld(store)
+      if (landLater.length === 1) await release(first)
+
+      await view.get('input[placeholder^="Search products"]').setValue('Item 3')
+      await release((filter) => filter.search === 'Item 3')
+      for (const reads of landLater) await release(reads)
+      expect(names(view)).toEqual(['Item 30'])
     })
 
     it('leaves the grid empty when that read fails, and the screen keeps working', async () => {

@@ -19,3 +19,10 @@ export function categoriesOf(products: readonly Product[]): Category[] {
   }
   return categories
 }
+
+/**
+ * The cards the product grid makes at first: four rows of six, about what the product area shows
+ * in the till's window. The billing screen's opening reads this many products first, to paint them
+ * before the whole catalogue is read.
+ */
+export const FIRST_SCREENFUL = 24

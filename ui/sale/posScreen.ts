@@ -6,7 +6,7 @@ import type { Customer, HeldOrder, Product } from '../store/LocalStore'
 import { localFaultMessage } from '../store/localFault'
 import { addToCart, changeQty, removeLine } from './cart'
 import { categoriesOf } from './catalogue'
-import { takeCatalogueAhead } from './catalogueAhead'
+import { readOpening, takeCatalogueAhead, type OpeningRead } from './catalogueAhead'
 import { recordSale } from './checkout'
 import { createQuickEntry } from './quickEntry'
 import {
@@ -62,7 +62,10 @@ export function createPosScreen(
   // shallow: a catalogue of 10,000 records would otherwise be made reactive field by field.
   const search = ref('')
   const products = shallowRef<Product[]>([])
-  const categories = computed(() => categoriesOf(products.value))
+  // While only the opening's first screenful is shown, the categories wait for the whole
+  // catalogue: a bar made from a few products would grow under the cashier's hand.
+  const firstScreenfulOnly = ref(false)
+  const categories = computed(() => (firstScreenfulOnly.value ? [] : categoriesOf(products.value)))
   const selectedCategory = ref<number | ''>('')
   const brand = ref('')
   const reloads = newestWins()
@@ -72,31 +75,47 @@ export function createPosScreen(
   // quick entries, and those read it afresh.
   let wholeCatalogue: Product[] | undefined
 
+  function show(found: Product[], firstScreenful = false): void {
+    products.value = found
+    firstScreenfulOnly.value = firstScreenful
+  }
+
   /**
-   * `started` is a read of the whole catalogue already under way (the one begun as the screen's
-   * route was taken); it stands for the store's answer only while the whole catalogue is asked.
+   * `opening` is the screen's opening reads, already under way; they stand for the store's answer
+   * only while the whole catalogue is asked. Their first screenful is shown until the whole
+   * catalogue lands, unless a newer reload has shown something else meanwhile.
    */
   async function reloadCatalogue(
-    options: { afresh?: boolean; started?: Promise<Product[]> } = {},
+    options: { afresh?: boolean; opening?: OpeningRead } = {},
   ): Promise<void> {
     if (options.afresh) wholeCatalogue = undefined
     const isNewest = reloads.begin()
     const whole = selectedCategory.value === '' && search.value === ''
     if (whole && wholeCatalogue) {
-      products.value = wholeCatalogue
+      show(wholeCatalogue)
       return
     }
+    const opening = whole ? options.opening : undefined
+    let landed = false
+    opening?.first.then(
+      (first) => {
+        if (!landed && isNewest()) show(first, true)
+      },
+      (error: unknown) => log.warn("billing: the grid's first products could not be read", error),
+    )
     try {
-      const found = await ((whole && options.started) ||
+      const found = await (opening?.whole ??
         store.getProducts({
           ...(selectedCategory.value === '' ? {} : { category_id: selectedCategory.value }),
           ...(search.value === '' ? {} : { search: search.value }),
         }))
       if (!isNewest()) return
-      products.value = found
+      show(found)
       if (whole) wholeCatalogue = found
     } catch (error) {
       log.warn('billing: the catalogue could not be read', error)
+    } finally {
+      landed = true
     }
   }
 
@@ -174,14 +193,14 @@ export function createPosScreen(
   })
 
   async function open(): Promise<void> {
-    const started = takeCatalogueAhead()
+    const opening = takeCatalogueAhead() ?? readOpening(store)
     try {
       await store.init()
     } catch (error) {
       log.warn('billing: the local store could not be opened', error)
     }
     userName.value = session.getUserName()
-    await reloadCatalogue({ started })
+    await reloadCatalogue({ opening })
     if (!isOnline.value) return
     const quietly = (what: string) => (error: unknown) => log.warn(`billing: ${what}`, error)
     void sync

@@ -47,6 +47,8 @@ export type ProductInput = {
 export type ProductFilter = {
   category_id?: number | string | null
   search?: string | null
+  /** At most this many products, the first in the store's order; absent reads every match. */
+  limit?: number
 }
 
 export type Customer = {

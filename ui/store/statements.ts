@@ -136,7 +136,15 @@ export function productQuery(filter: ProductFilter = {}): SqlStatement {
     query += ' AND (name LIKE ? OR barcode LIKE ? OR sku LIKE ?)'
     values.push(pattern, pattern, pattern)
   }
-  return { query: query + ' ORDER BY name ASC', values }
+  // The id settles equal names, so a limited read lists the same first products as a whole one.
+  query += ' ORDER BY name ASC, id ASC'
+  if (filter.limit !== undefined) {
+    if (!Number.isInteger(filter.limit) || filter.limit < 1)
+      throw new Error(`A product read's limit must be a whole number above 0, not ${filter.limit}`)
+    query += ' LIMIT ?'
+    values.push(filter.limit)
+  }
+  return { query, values }
 }
 
 export function customerQuery(search: string): SqlStatement {

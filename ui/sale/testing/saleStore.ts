@@ -27,7 +27,7 @@ export function product(fields: Partial<Product> & Pick<Product, 'id' | 'name'>)
 
 /**
  * The store operations of the billing screen over plain lists, matching as the real store does
- * (name, barcode or SKU containing the text; ordered by name). Writes are recorded.
+ * (name, barcode or SKU containing the text; ordered by name; at most `limit`). Writes are recorded.
  */
 export function saleStore(
   contents: { products?: Product[]; customers?: Customer[]; held?: HeldOrder[] } = {},
@@ -52,7 +52,7 @@ export function saleStore(
             (!filter.search ||
               [p.name, p.barcode, p.sku].some((field) => contains(field, filter.search ?? ''))),
         ),
-      ),
+      ).slice(0, filter.limit),
     ),
     getProductByBarcode: vi.fn(
       async (code: string) => state.products.find((p) => p.barcode === code) ?? null,

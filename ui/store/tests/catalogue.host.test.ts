@@ -172,6 +172,8 @@ describe('finding products', () => {
     ['"_" typed is a wildcard', { search: 'a_e' }, ['Zebra Cake']],
     ['a search looks at barcodes and codes too', { search: 'ec' }, ['Éclair']],
     ['category and search together', { category_id: 3, search: 'BAN' }, ['banana 50% off']],
+    ['a limit keeps the first products', { limit: 3 }, ['Apple Pie', 'Milk', 'Zebra Cake']],
+    ['a limit applies to the matches', { search: 'a', limit: 2 }, ['Apple Pie', 'Zebra Cake']],
   ])('%s', async (_, filter, expected) => {
     expect(await names(filter)).toEqual(expected)
   })
@@ -186,6 +188,27 @@ describe('finding products', () => {
     await LocalStore.updateProductStock(3, -1.5)
     const stock = await SqlBridge.select(storeDatabase(), 'SELECT id, current_stock FROM products')
     expect(stock.filter((row) => row.current_stock !== 0)).toEqual([{ id: 3, current_stock: -1.5 }])
+  })
+})
+
+describe('reading only the first products', () => {
+  it('lists the same first products as a whole read, equal names included', async () => {
+    await LocalStore.saveProducts([
+      { id: 9, name: 'Tea' },
+      { id: 3, name: 'Tea' },
+      { id: 5, name: 'Salt' },
+      { id: 1, name: 'Tea' },
+    ])
+    const ids = async (limit?: number) =>
+      (await LocalStore.getProducts(limit === undefined ? {} : { limit })).map((p) => p.id)
+    expect(await ids()).toEqual([5, 1, 3, 9])
+    expect(await ids(3)).toEqual([5, 1, 3])
+  })
+
+  it.each([0, -1, 2.5, Number.NaN])('refuses a limit of %s', async (limit) => {
+    await expect(LocalStore.getProducts({ limit })).rejects.toThrow(
+      "A product read's limit must be a whole number above 0",
+    )
   })
 })
 
