@@ -1,6 +1,6 @@
 // @vitest-environment happy-dom
 import { flushPromises, type DOMWrapper, type VueWrapper } from '@vue/test-utils'
-import { afterEach, describe, expect, it, vi } from 'vitest'
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import type { FakeReply, SeenRequest } from '../server/testing/fakeHttp'
 import { mountTill } from '../frame/testing/mountTill'
 import { API, tillServices } from '../frame/testing/tillServices'
@@ -9,6 +9,13 @@ import type { ProductFilter } from '../store/LocalStore'
 import { product, saleStore } from './testing/saleStore'
 
 let wrapper: VueWrapper | undefined
+beforeEach(() => {
+  // The page's frames come at once, so that mounting settles the opening's reads.
+  vi.stubGlobal('requestAnimationFrame', (frame: FrameRequestCallback) => {
+    queueMicrotask(() => frame(performance.now()))
+    return 0
+  })
+})
 afterEach(() => {
   wrapper?.unmount()
   wrapper = undefined
@@ -360,7 +367,7 @@ describe('PosView', () => {
       })
       wrapper = mounted.wrapper
       expect(names(wrapper)).toEqual(['Pen', 'Soap', 'Toor Dal'])
-      expect(store.getProducts.mock.calls).toEqual([[{ limit: 24 }], []])
+      expect(store.getProducts.mock.calls).toEqual([[{ limit: 24 }], [{}]])
 
       await mounted.router.push('/elsewhere')
       store.state.products = [product({ id: 1, name: 'Fresh Dal' })]
@@ -387,11 +394,14 @@ describe('PosView', () => {
         (filter = {}) =>
           new Promise((resolve) => held.push({ filter, release: () => resolve(answer(filter)) })),
       )
+      const asked = (matches: (filter: ProductFilter) => boolean) =>
+        held.some((read) => matches(read.filter))
       const release = async (matches: (filter: ProductFilter) => boolean) => {
+        await vi.waitFor(() => expect(asked(matches)).toBe(true))
         held.find((read) => matches(read.filter))!.release()
         await flushPromises()
       }
-      return { store, release }
+      return { store, release, asked }
     }
     const mountHeld = async (store: ReturnType<typeof saleStore>) => {
       readCatalogueAhead(store)
@@ -405,9 +415,10 @@ describe('PosView', () => {
     const tabs = (view: VueWrapper) => view.findAll('.tab').map((tab) => tab.text())
 
     it('paints the first screenful before the whole catalogue, which then takes its place', async () => {
-      const { store, release } = heldStore()
+      const { store, release, asked } = heldStore()
       const view = await mountHeld(store)
       expect(view.text()).toContain('No products found.')
+      expect(asked(whole)).toBe(false)
 
       await release(first)
       const firstNames = Array.from(
@@ -426,32 +437,41 @@ describe('PosView', () => {
       expect(view.find('.more').exists()).toBe(true)
     })
 
-    it.each([
-      ['before either opening read lands', [first, whole]],
-      ['between the first screenful and the whole catalogue', [whole]],
-    ])('keeps a search typed %s', async (_, landLater) => {
-      const { store, release } = heldStore()
+    it('keeps a search typed before the first screenful lands, and reads no whole catalogue', async () => {
+      const { store, release, asked } = heldStore()
       const view = await mountHeld(store)
-      if (landLater.length === 1) await release(first)
-
       await view.get('input[placeholder^="Search products"]').setValue('Item 3')
       await release((filter) => filter.search === 'Item 3')
-      for (const reads of landLater) await release(reads)
+      await release(first)
+      expect(names(view)).toEqual(['Item 30'])
+      expect(asked(whole)).toBe(false)
+    })
+
+    it('keeps a search typed while the whole catalogue is read', async () => {
+      const { store, release, asked } = heldStore()
+      const view = await mountHeld(store)
+      await release(first)
+      await vi.waitFor(() => expect(asked(whole)).toBe(true))
+      await view.get('input[placeholder^="Search products"]').setValue('Item 3')
+      await release((filter) => filter.search === 'Item 3')
+      await release(whole)
       expect(names(view)).toEqual(['Item 30'])
     })
 
     it('leaves the grid empty when that read fails, and the screen keeps working', async () => {
       const warn = vi.spyOn(console, 'warn').mockImplementation(() => undefined)
       const store = saleStore({ products: structuredClone(catalogue) })
-      readCatalogueAhead({ getProducts: () => Promise.reject(new Error('disk I/O error')) })
+      const fault = new Error('disk I/O error')
+      store.getProducts.mockRejectedValueOnce(fault).mockRejectedValueOnce(fault)
+      readCatalogueAhead(store)
       wrapper = (
         await mountTill('/pos', { ...tillServices({ token: 'T', online: false }).services, store })
       ).wrapper
       expect(wrapper.text()).toContain('No products found.')
-      expect(warn).toHaveBeenCalledWith(
-        'billing: the catalogue could not be read',
-        new Error('disk I/O error'),
-      )
+      expect(warn.mock.calls).toEqual([
+        ["billing: the grid's first products could not be read", fault],
+        ['billing: the catalogue could not be read', fault],
+      ])
 
       await wrapper.get('input[placeholder^="Search products"]').setValue('Soap')
       await flushPromises()

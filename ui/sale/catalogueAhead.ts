@@ -1,39 +1,38 @@
 import type { LocalStore, Product } from '../store/LocalStore'
 import { FIRST_SCREENFUL } from './catalogue'
 
-/**
- * The billing screen's opening reads: the grid's first screenful, small and soon answered, and the
- * whole catalogue, which replaces it with the same first products in the same order.
- */
-export interface OpeningRead {
-  first: Promise<Product[]>
-  whole: Promise<Product[]>
+let ahead: Promise<Product[]> | undefined
+
+/** The grid's first screenful: the first products in the store's order, a small and soon read. */
+export function readFirstScreenful(
+  store: Pick<typeof LocalStore, 'getProducts'>,
+): Promise<Product[]> {
+  return store.getProducts({ limit: FIRST_SCREENFUL })
 }
 
-export function readOpening(store: Pick<typeof LocalStore, 'getProducts'>): OpeningRead {
-  const opening = {
-    first: store.getProducts({ limit: FIRST_SCREENFUL }),
-    whole: store.getProducts(),
-  }
-  // The screen that takes the reads reports their failure; reads never taken fail unheard.
-  opening.first.catch(() => undefined)
-  opening.whole.catch(() => undefined)
-  return opening
-}
-
-let ahead: OpeningRead | undefined
-
 /**
- * Starts the billing screen's opening reads as the route to it is taken, so that the store reads
- * while the screen's code loads and mounts instead of after. A newer call replaces untaken reads.
+ * Starts the billing screen's read of its first screenful as the route to it is taken, so that
+ * the store reads while the screen's code loads and mounts instead of after. A newer call
+ * replaces an untaken read.
  */
 export function readCatalogueAhead(store: Pick<typeof LocalStore, 'getProducts'>): void {
-  ahead = readOpening(store)
+  const read = readFirstScreenful(store)
+  // The screen that takes the read reports its failure; one never taken fails unheard.
+  read.catch(() => undefined)
+  ahead = read
 }
 
-/** The reads started ahead, once: a later opening reads afresh. */
-export function takeCatalogueAhead(): OpeningRead | undefined {
+/** The read started ahead, once: a later opening reads afresh. */
+export function takeCatalogueAhead(): Promise<Product[]> | undefined {
   const taken = ahead
   ahead = undefined
   return taken
+}
+
+/**
+ * Resolves in the page's next frame, before its paint: a read asked for then is answered in a later
+ * task, so its answer cannot hold up that paint.
+ */
+export function nextFrame(): Promise<void> {
+  return new Promise((resolve) => requestAnimationFrame(() => resolve()))
 }

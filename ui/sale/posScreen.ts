@@ -6,7 +6,7 @@ import type { Customer, HeldOrder, Product } from '../store/LocalStore'
 import { localFaultMessage } from '../store/localFault'
 import { addToCart, changeQty, removeLine } from './cart'
 import { categoriesOf } from './catalogue'
-import { readOpening, takeCatalogueAhead, type OpeningRead } from './catalogueAhead'
+import { nextFrame, readFirstScreenful, takeCatalogueAhead } from './catalogueAhead'
 import { recordSale } from './checkout'
 import { createQuickEntry } from './quickEntry'
 import {
@@ -80,13 +80,26 @@ export function createPosScreen(
     firstScreenfulOnly.value = firstScreenful
   }
 
+  async function showFirstScreenful(first: Promise<Product[]>, isNewest: () => boolean) {
+    try {
+      const found = await first
+      if (!isNewest()) return
+      show(found, true)
+      // The whole catalogue's answer is long to take in: asked for now, it would hold up the
+      // paint of the first screenful.
+      await nextFrame()
+    } catch (error) {
+      log.warn("billing: the grid's first products could not be read", error)
+    }
+  }
+
   /**
-   * `opening` is the screen's opening reads, already under way; they stand for the store's answer
-   * only while the whole catalogue is asked. Their first screenful is shown until the whole
-   * catalogue lands, unless a newer reload has shown something else meanwhile.
+   * `opening` is a read of the grid's first screenful already under way (begun as the screen's
+   * route was taken). While the whole catalogue is asked, it is shown first and the whole
+   * catalogue read after its paint, unless a newer reload has shown something else meanwhile.
    */
   async function reloadCatalogue(
-    options: { afresh?: boolean; opening?: OpeningRead } = {},
+    options: { afresh?: boolean; opening?: Promise<Product[]> } = {},
   ): Promise<void> {
     if (options.afresh) wholeCatalogue = undefined
     const isNewest = reloads.begin()
@@ -95,27 +108,20 @@ export function createPosScreen(
       show(wholeCatalogue)
       return
     }
-    const opening = whole ? options.opening : undefined
-    let landed = false
-    opening?.first.then(
-      (first) => {
-        if (!landed && isNewest()) show(first, true)
-      },
-      (error: unknown) => log.warn("billing: the grid's first products could not be read", error),
-    )
+    if (whole && options.opening) {
+      await showFirstScreenful(options.opening, isNewest)
+      if (!isNewest()) return
+    }
     try {
-      const found = await (opening?.whole ??
-        store.getProducts({
-          ...(selectedCategory.value === '' ? {} : { category_id: selectedCategory.value }),
-          ...(search.value === '' ? {} : { search: search.value }),
-        }))
+      const found = await store.getProducts({
+        ...(selectedCategory.value === '' ? {} : { category_id: selectedCategory.value }),
+        ...(search.value === '' ? {} : { search: search.value }),
+      })
       if (!isNewest()) return
       show(found)
       if (whole) wholeCatalogue = found
     } catch (error) {
       log.warn('billing: the catalogue could not be read', error)
-    } finally {
-      landed = true
     }
   }
 
@@ -193,7 +199,7 @@ export function createPosScreen(
   })
 
   async function open(): Promise<void> {
-    const opening = takeCatalogueAhead() ?? readOpening(store)
+    const opening = takeCatalogueAhead() ?? readFirstScreenful(store)
     try {
       await store.init()
     } catch (error) {
