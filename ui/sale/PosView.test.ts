@@ -358,7 +358,7 @@ describe('PosView', () => {
   describe('the catalogue read begun as the route is taken', () => {
     const names = (view: VueWrapper) => view.findAll('.product-card .name').map((n) => n.text())
 
-    it('opens on that read instead of a second one, and the next opening reads afresh', async () => {
+    it('opens on that read, then reads the whole catalogue once; the next opening reads afresh', async () => {
       const store = saleStore({ products: structuredClone(catalogue) })
       readCatalogueAhead(store)
       const mounted = await mountTill('/pos', {
