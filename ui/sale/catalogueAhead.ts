@@ -29,10 +29,20 @@ export function takeCatalogueAhead(): Promise<Product[]> | undefined {
   return taken
 }
 
+/** How long a page that draws no frames (a hidden tab, a minimised window) waits instead. */
+export const hiddenPageWaitMs = 100
+
 /**
  * Resolves in the page's next frame, before its paint: a read asked for then is answered in a later
- * task, so its answer cannot hold up that paint.
+ * task, so its answer cannot hold up that paint. A hidden page draws no frames, so a timer stands
+ * in for one there.
  */
 export function nextFrame(): Promise<void> {
-  return new Promise((resolve) => requestAnimationFrame(() => resolve()))
+  return new Promise((resolve) => {
+    const timer = setTimeout(resolve, hiddenPageWaitMs)
+    requestAnimationFrame(() => {
+      clearTimeout(timer)
+      resolve()
+    })
+  })
 }
