@@ -144,8 +144,10 @@ async function drain(binary, till, hqUrl, refs) {
       const clicks = []
       let lastClick = 0
       let left = refs.length
+      let longestLook = 0
       const limit = Date.now() + drainLimitMs
       for (;;) {
+        const lookStart = Date.now()
         left = await queue.unsyncedCount(bridge, db)
         if (left === 0) break
         if (Date.now() > limit) throw new Error(`${left} sales still queued after 15 minutes`)
@@ -160,6 +162,7 @@ async function drain(binary, till, hqUrl, refs) {
           await command('POST', `/element/${card[elementKey]}/click`, {})
           lastClick = Date.now()
         }
+        longestLook = Math.max(longestLook, Date.now() - lookStart)
         await sleep(pollMs)
       }
       const emptyAt = Date.now()
@@ -176,14 +179,18 @@ async function drain(binary, till, hqUrl, refs) {
         lastSaveEnd: saves.length ? saves.at(-1)[0] + saves.at(-1)[1] : NaN,
       }
       timing.markMs = median(await execute(markLike, [db, rows[0].id, markProbes]))
-      return { wallMs: emptyAt - shown.origin, clicks, longestFrame, timing, tally }
+      // The run ends with the last sale's mark, right after its save is answered; the watcher's
+      // own look may come long after that.
+      const drainedMs = timing.lastSaveEnd + timing.markMs
+      const seenEmptyMs = emptyAt - shown.origin
+      return { drainedMs, seenEmptyMs, longestLook, clicks, longestFrame, timing, tally }
     },
     ['--server', hqUrl],
   )
 }
 
 function section(figures, setting) {
-  const { wallMs, clicks, longestFrame, timing, tally } = figures
+  const { drainedMs, seenEmptyMs, longestLook, clicks, longestFrame, timing, tally } = figures
   const ms = (value) => `${value.toFixed(0)} ms`
   const respond = clicks.length
     ? `${ms(Math.min(...clicks))} / ${ms(median(clicks))} / ${ms(Math.max(...clicks))} ` +
@@ -199,18 +206,31 @@ function section(figures, setting) {
       "--seed demo --test-controls` on loopback. The queue is written through the window's own " +
       'bridge while hq is out of reach (the same rows and insert as the serve-mode trial), then ' +
       "the till starts again with hq up and its dashboard's upload run sends every queued sale. " +
-      "Wall time: from the page's navigation start (`performance.timeOrigin`) to the first look " +
-      `that finds no sale left unsent (the queue is read through the bridge every ${pollMs} ms). ` +
+      "Wall time: from the page's navigation start (`performance.timeOrigin`) to the last " +
+      "sale's save answered (the page's resource timing) plus one mark, the run's last step. " +
+      'Seen empty: when the bench, reading the queue through the bridge every ' +
+      `${pollMs} ms and clicking "Sync Orders" between reads, first found no sale left unsent ` +
+      `(its longest look took ${(longestLook / 1000).toFixed(1)} s). ` +
       "Lost and doubled as in the reliability trials: the till's `pending_sales` against hq's " +
       '`GET /__test__/orders`. Target: under 60 s, none lost, none doubled.',
     '',
     ...results.table(
-      ['Sales', 'Wall time', 'Per sale', 'Uploaded once', 'Lost', 'Doubled', 'Wrong number'],
+      [
+        'Sales',
+        'Wall time',
+        'Per sale',
+        'Seen empty',
+        'Uploaded once',
+        'Lost',
+        'Doubled',
+        'Wrong number',
+      ],
       [
         [
           tally.sales,
-          `${(wallMs / 1000).toFixed(1)} s`,
-          `${(wallMs / tally.sales).toFixed(2)} ms`,
+          `${(drainedMs / 1000).toFixed(1)} s`,
+          `${(drainedMs / tally.sales).toFixed(2)} ms`,
+          `${(seenEmptyMs / 1000).toFixed(1)} s`,
           tally.uploaded,
           tally.lost,
           tally.doubled,
@@ -231,14 +251,14 @@ function section(figures, setting) {
       `average, ${timing.cycleMs.toFixed(1)} ms the median from one save's start to the next, of which the save to hq, request start to response ` +
       `end, is ${timing.saveMs.toFixed(1)} ms; the rest is the mark through the bridge and the ` +
       `page's own code between the two. After the drain, a write like the mark (one queued row ` +
-      `set uploaded, its own commit) took ${timing.markMs.toFixed(2)} ms through the window's ` +
+      `set uploaded, its own commit) took ${timing.markMs < 1 ? 'under 1 ms' : `${timing.markMs.toFixed(2)} ms`} through the window's ` +
       `bridge (median of ${markProbes}, one after another, timed in the page). The page's clock ` +
       'is rounded to whole milliseconds in this engine.',
     '',
     // 60 s for 10,000 sales: 6 ms a sale, whatever the size of the run.
-    wallMs / tally.sales < 6 && tally.lost === 0 && tally.doubled === 0
+    drainedMs / tally.sales < 6 && tally.lost === 0 && tally.doubled === 0
       ? 'Met: under 6 ms a sale (60 s for 10,000), none lost, none doubled.'
-      : `Not met: ${(wallMs / tally.sales).toFixed(2)} ms a sale against 6 ms (60 s for ` +
+      : `Not met: ${(drainedMs / tally.sales).toFixed(2)} ms a sale against 6 ms (60 s for ` +
         `10,000), ${tally.lost} lost, ${tally.doubled} doubled.`,
   ].join('\n')
 }
