@@ -152,14 +152,6 @@ async function savePendingSale(sale: SaleInput): Promise<number> {
   return (await SqlBridge.execute(db, query, values)).lastInsertId
 }
 
-// The sales journal: a sale the server accepted at checkout, kept as an uploaded row so the
-// day's reports see it. The upload run reads only rows not yet uploaded, so it is never sent again.
-async function saveUploadedSale(sale: SaleInput, invoiceNumber: string | number): Promise<void> {
-  const db = await init()
-  const { query, values } = saleInsert(sale, now(), { invoiceNumber })
-  await SqlBridge.execute(db, query, values)
-}
-
 async function hasOfflineRef(offlineRef: string): Promise<boolean> {
   const db = await init()
   const rows = await SqlBridge.select(
@@ -282,7 +274,6 @@ export const LocalStore = {
   saveCustomers,
   getCustomers,
   savePendingSale,
-  saveUploadedSale,
   hasOfflineRef,
   getAllSales,
   getPendingSales,

@@ -29,7 +29,8 @@ export function insertRows(
 ): SqlStatement[] {
   const placeholders = `(${columns.map(() => '?').join(',')})`
   const head = `INSERT INTO ${table} (${columns.join(',')}) VALUES `
-  const fullGroup = head + Array<string>(rowsPerInsert).fill(placeholders).join(',')
+  const groupQuery = (count: number) => head + Array<string>(count).fill(placeholders).join(',')
+  const fullGroup = groupQuery(rowsPerInsert)
   const statements: SqlStatement[] = []
   for (let start = 0; start < rows.length; start += rowsPerInsert) {
     const end = Math.min(rows.length, start + rowsPerInsert)
@@ -39,13 +40,7 @@ export function insertRows(
       for (const value of rows[i] as readonly unknown[]) values.push(value)
     }
     statements.push({
-      query:
-        end - start === rowsPerInsert
-          ? fullGroup
-          : head +
-            Array<string>(end - start)
-              .fill(placeholders)
-              .join(','),
+      query: end - start === rowsPerInsert ? fullGroup : groupQuery(end - start),
       values,
     })
   }
@@ -156,16 +151,13 @@ export function customerQuery(search: string): SqlStatement {
   }
 }
 
-// A sale the server has already accepted goes in as uploaded, with the server's invoice number.
-export type UploadedAs = { invoiceNumber: string | number }
-
-export function saleInsert(sale: SaleInput, now: string, uploaded?: UploadedAs): SqlStatement {
+export function saleInsert(sale: SaleInput, now: string): SqlStatement {
   return {
     query:
       'INSERT INTO pending_sales (offline_ref, warehouse_id, customer_id, customer_name, ' +
       'staff_user_id, items, payments, discount, shipping, subtotal, tax_amount, grand_total, ' +
-      'created_at, invoice_fields, synced, server_invoice_number) ' +
-      'VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)',
+      'created_at, invoice_fields) ' +
+      'VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?)',
     values: [
       sale.offline_ref,
       sale.warehouse_id ?? null,
@@ -181,8 +173,6 @@ export function saleInsert(sale: SaleInput, now: string, uploaded?: UploadedAs):
       sale.grand_total ?? 0,
       now,
       sale.invoice_fields ? JSON.stringify(sale.invoice_fields) : null,
-      uploaded ? 1 : 0,
-      uploaded ? String(uploaded.invoiceNumber) : null,
     ],
   }
 }

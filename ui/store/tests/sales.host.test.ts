@@ -214,7 +214,8 @@ describe('the sales journal', () => {
     const [accepted, queued, invoice] = [unique('OFF-acc'), unique('OFF-q'), unique('B2B')]
     const countBefore = await LocalStore.getPendingSaleCount()
     setClock('2032-03-01T10:00:00.000Z')
-    await LocalStore.saveUploadedSale({ offline_ref: accepted, items, payments }, 'INV-77')
+    const acceptedId = await LocalStore.savePendingSale({ offline_ref: accepted, items, payments })
+    await LocalStore.markSaleSynced(acceptedId, 'INV-77')
     setClock('2032-03-01T10:00:01.000Z')
     await LocalStore.savePendingSale({ offline_ref: queued, items, payments })
     setClock('2032-03-01T10:00:02.000Z')
