@@ -37,9 +37,7 @@ void TextValues::read(std::string_view list) {
       case '[':
       case '{': {
         // Rare in a batch: the tree's own compact text keeps the keys in the order sent.
-        const auto& text =
-            texts_.emplace_back(bridge::Json::parse(cursor.skip())
-                                    .dump(-1, ' ', false, bridge::Json::error_handler_t::replace));
+        const auto& text = texts_.emplace_back(bound_json_text(bridge::Json::parse(cursor.skip())));
         values_.push_back({.kind = Kind::text, .number = 0, .text = text});
         break;
       }

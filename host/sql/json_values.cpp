@@ -19,11 +19,15 @@ int bind_value(sqlite3_stmt* stmt, int index, const bridge::Json& value) {
       return sqlite3_bind_text64(stmt, index, text.data(), text.size(), SQLITE_STATIC, SQLITE_UTF8);
     }
     default: {
-      const auto text = value.dump(-1, ' ', false, bridge::Json::error_handler_t::replace);
+      const auto text = bound_json_text(value);
       return sqlite3_bind_text64(stmt, index, text.data(), text.size(), SQLITE_TRANSIENT,
                                  SQLITE_UTF8);
     }
   }
+}
+
+std::string bound_json_text(const bridge::Json& value) {
+  return value.dump(-1, ' ', false, bridge::Json::error_handler_t::replace);
 }
 
 Answer column_value(sqlite3_stmt* stmt, int index) {
