@@ -1,18 +1,20 @@
 import type { RouteRecordRaw } from 'vue-router'
-import HomeView from './home/HomeView.vue'
 import LoginView from './login/LoginView.vue'
 
 /** The billing screen's code, fetched when the dashboard is up so that opening it waits less. */
 export const loadPosView = () => import('../sale/PosView.vue')
 
+/** The dashboard's code: start-up fetches it as soon as it knows the run begins signed in. */
+export const loadHomeView = () => import('./home/HomeView.vue')
+
 /**
  * Every screen of the till. Only the login screen is public; the last entry catches the rest.
- * A run starts on the login screen or the dashboard, so only those two are in the first script;
- * every other screen's code is fetched when it is first opened.
+ * Only the login screen is in the first script, since a signed-out start must show it before
+ * anything else; every other screen's code is fetched when it is first opened.
  */
 export const routes: RouteRecordRaw[] = [
   { path: '/login', name: 'login', component: LoginView, meta: { public: true } },
-  { path: '/', name: 'home', component: HomeView },
+  { path: '/', name: 'home', component: loadHomeView },
   { path: '/warehouse', name: 'warehouse', component: () => import('./WarehouseView.vue') },
   { path: '/pos', name: 'pos', component: loadPosView },
   { path: '/sales', name: 'sales', component: () => import('../backoffice/sales/SalesView.vue') },

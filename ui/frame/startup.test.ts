@@ -40,10 +40,10 @@ afterEach(() => {
   delete window.__TILLORA__
 })
 
-// Start-up fetches the billing screen's code in the background; the file ends once it is in.
+// Start-up fetches the next screens' code in the background; the file ends once it is in.
 afterAll(async () => {
-  const { loadPosView } = await import('./routes')
-  await loadPosView()
+  const { loadHomeView, loadPosView } = await import('./routes')
+  await Promise.all([loadHomeView(), loadPosView()])
 }, 60_000)
 
 // The first import compiles every screen, which takes a while on a busy machine.
@@ -73,6 +73,11 @@ describe('start-up', { timeout: 60_000 }, () => {
     try {
       await startIn('/', { auth_token: 'T1' })
       expect(globalThis).toMatchObject({ __POS_USER_ID__: 7, __POS_WAREHOUSE_ID__: 3 })
+      // The dashboard's code arrives on its own; the next start must not meet it half-way.
+      await vi.waitFor(
+        () => expect(document.body.textContent).toContain('Welcome back, Asha'),
+        patiently,
+      )
     } finally {
       localStorage.removeItem('auth_user')
     }

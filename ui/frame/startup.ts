@@ -10,7 +10,7 @@ import App from './App.vue'
 import { tillServicesKey } from './context'
 import { installRouteGuard } from './guard'
 import { createOnlineState } from './onlineState'
-import { loadPosView, routes } from './routes'
+import { loadHomeView, loadPosView, routes } from './routes'
 
 // Taken from the platform when the interface's code loads.
 const online = createOnlineState(navigator.onLine)
@@ -24,6 +24,10 @@ export async function startInterface(): Promise<void> {
     if (to.name === 'pos') readCatalogueAhead(LocalStore)
   })
   config.path = defaultServerAddress()
+
+  // A run that kept its user from an earlier sign-in nearly always opens on the dashboard: its
+  // code is fetched while the stored token is read instead of after it.
+  if (SessionService.getAuthUser()) fetchAhead(loadHomeView, 'dashboard')
 
   // The token lives in the host's secret store; it is read once, before the first navigation,
   // so that the route guard can ask about it without waiting.
@@ -53,16 +57,22 @@ export async function startInterface(): Promise<void> {
     .use(router)
     .mount('#tillora-pos')
 
-  // The billing screen is nearly always the cashier's next one: its code is fetched once the first
-  // screen has been painted, so that opening it waits only for its data. Should the fetch fail,
-  // opening the screen tries again.
+  // The next screens (the dashboard after signing in, then nearly always the billing screen) have
+  // their code fetched once the first screen has been painted, so that opening them waits only
+  // for their data.
   void router.isReady().then(() =>
     requestAnimationFrame(() =>
       setTimeout(() => {
-        loadPosView().catch((error: unknown) => {
-          console.warn('The billing screen could not be fetched ahead:', error)
-        })
+        fetchAhead(loadHomeView, 'dashboard')
+        fetchAhead(loadPosView, 'billing screen')
       }),
     ),
   )
+}
+
+// Should a fetch ahead fail, opening the screen tries again.
+function fetchAhead(load: () => Promise<unknown>, screen: string): void {
+  load().catch((error: unknown) => {
+    console.warn(`The ${screen}'s code could not be fetched ahead:`, error)
+  })
 }
