@@ -35,10 +35,28 @@ async function startTill(buildDir, dataDir) {
   return { till, address, exited: new Promise((done) => till.once('exit', done)) }
 }
 
+// Runs in every document of the context before its own scripts: notes the animation frame in
+// which the login form's button is first in the document, on the page's clock.
+function watchForLoginFrame() {
+  const shown = () =>
+    [...document.querySelectorAll('button')].some((b) => b.textContent.includes('Sign In to POS'))
+  const observer = new MutationObserver(() => {
+    if (!shown()) return
+    observer.disconnect()
+    requestAnimationFrame((frame) => {
+      window.__benchLoginFrame = frame
+    })
+  })
+  observer.observe(document, { childList: true, subtree: true })
+}
+
 // From asking for `url` to the login form's button being visible, in ms; with the page's own
-// split of that time (document and scripts received, login frame painted).
+// split of that time: document and the scripts it ran before its first command received, that
+// command (the stored token's read) sent and answered, the login screen's frame, first
+// contentful paint.
 async function toLoginScreen(browser, url, headers) {
   const context = await browser.newContext({ extraHTTPHeaders: headers })
+  await context.addInitScript(watchForLoginFrame)
   try {
     const page = await context.newPage()
     const started = performance.now()
@@ -47,13 +65,20 @@ async function toLoginScreen(browser, url, headers) {
     const total = performance.now() - started
     const inPage = await page.evaluate(() => {
       const [navigation] = performance.getEntriesByType('navigation')
-      const scripts = performance
-        .getEntriesByType('resource')
-        .filter((entry) => entry.name.endsWith('.js'))
+      const resources = performance.getEntriesByType('resource')
+      const command = resources.find((entry) => entry.name.includes('/__tillora__/'))
+      // Only what the page fetched before its first command: the screens fetched ahead once the
+      // login screen is up are not part of its start.
+      const scripts = resources.filter(
+        (entry) => entry.name.endsWith('.js') && entry.startTime < (command?.startTime ?? Infinity),
+      )
       const paint = performance.getEntriesByName('first-contentful-paint')[0]
       return {
         document: navigation.responseEnd,
         scripts: Math.max(0, ...scripts.map((entry) => entry.responseEnd)),
+        commandSent: command ? command.startTime : null,
+        commandAnswered: command ? command.responseEnd : null,
+        loginFrame: window.__benchLoginFrame ?? null,
         firstPaint: paint ? paint.startTime : null,
       }
     })
@@ -93,6 +118,9 @@ export async function serveStartup(buildDir, rounds) {
         total: summary(samples.map((s) => s.total)),
         document: summary(samples.map((s) => s.document)),
         scripts: summary(samples.map((s) => s.scripts)),
+        commandSent: summary(samples.map((s) => s.commandSent ?? NaN)),
+        commandAnswered: summary(samples.map((s) => s.commandAnswered ?? NaN)),
+        loginFrame: summary(samples.map((s) => s.loginFrame ?? NaN)),
         firstPaint: summary(samples.map((s) => s.firstPaint ?? NaN)),
       })
     }
@@ -111,10 +139,24 @@ if (process.argv[1] === fileURLToPath(import.meta.url)) {
   const load = loadavg()[0]
   const results = await serveStartup(buildDir, Number(process.argv[3] ?? 21))
   const ms = (v) => v.toFixed(0)
-  console.log('| Serve mode, page asked → login screen | median ms | p95 ms | rounds |')
-  console.log('|---|---|---|---|')
+  const splits = [
+    'document',
+    'scripts',
+    'commandSent',
+    'commandAnswered',
+    'loginFrame',
+    'firstPaint',
+  ]
+  console.log(
+    '| Serve mode, page asked → login screen | median ms | p95 ms | rounds | ' +
+      'page clock (medians): document, scripts, first command sent, answered, login frame, FCP |',
+  )
+  console.log('|---|---|---|---|---|')
   for (const r of results) {
-    console.log(`| ${r.name} | ${ms(r.total.median)} | ${ms(r.total.p95)} | ${r.rounds} |`)
+    const split = splits.map((name) => ms(r[name].median)).join(', ')
+    console.log(
+      `| ${r.name} | ${ms(r.total.median)} | ${ms(r.total.p95)} | ${r.rounds} | ${split} |`,
+    )
   }
   console.log(`\nMachine: ${cpus().length} × ${cpus()[0]?.model}, load ${load.toFixed(2)}`)
 }
