@@ -83,6 +83,27 @@ describe('HomeView', () => {
     expect(store.getPendingSaleCount).toHaveBeenCalledTimes(3)
   })
 
+  // Left while it still reads its counts. The billing screen starts the same syncs once its grid
+  // is painted, so the dashboard leaves them to it; another screen starts none, so the dashboard
+  // does. Its own syncs show as the refreshes that follow them.
+  it.each([
+    ['/pos', 'leaves them to the billing screen', 1],
+    ['/sales', 'still starts them', 3],
+  ])('left for %s before its syncs start, %s', async (path, _outcome, refreshes) => {
+    const store = memoryStore()
+    let openStore: (db: string) => void = () => {}
+    const opened = new Promise<string>((done) => (openStore = done))
+    store.init.mockImplementation(() => opened)
+    const till = tillServices({ ...signedIn, store })
+    const mounted = await mountTill('/', till.services)
+    wrapper = mounted.wrapper
+    await mounted.router.push(path)
+    openStore('sqlite:tillora-pos.db')
+    await flushPromises()
+
+    expect(store.getPendingSaleCount).toHaveBeenCalledTimes(refreshes)
+  })
+
   it('starts no sync when it opens offline, and the sync cards say so', async () => {
     const { wrapper, services } = await openHome({}, false)
     for (const title of ['Sync Orders', 'Sync Product']) {

@@ -4,10 +4,14 @@ import { formatDate } from '../dates'
 import type { ToastKind } from '../toast'
 import { localFaultMessage } from '../../store/localFault'
 
-/** The dashboard's counts, names and sync actions; the view only draws them. */
+/**
+ * The dashboard's counts, names and sync actions; the view only draws them.
+ * `leftForBilling` tells whether the billing screen has taken the dashboard's place.
+ */
 export function useDashboard(
   services: TillServices,
   toast: (message: string, kind?: ToastKind) => void,
+  leftForBilling: () => boolean,
 ) {
   const { session, sync, store, online, reload } = services
 
@@ -46,7 +50,9 @@ export function useDashboard(
       reportFailure(error)
       return
     }
-    if (!online.isOnline.value) return
+    // The billing screen starts these same syncs itself once its grid is painted; started here
+    // as well, the catalogue download would compete with that first paint.
+    if (!online.isOnline.value || leftForBilling()) return
     sync.syncProducts().then(refresh).catch(reportFailure)
     void sync.syncCustomers()
     sync.syncPendingSales().then(refresh).catch(reportFailure)
