@@ -151,6 +151,9 @@ void run_main_window(const MainWindowConfig& config) {
   g_signal_connect(view, "scroll-event", G_CALLBACK(swallow_zoom_scroll), nullptr);
   g_signal_connect(view, "key-press-event", G_CALLBACK(swallow_zoom_keys), nullptr);
   g_signal_connect(view, "notify::zoom-level", G_CALLBACK(keep_zoom), nullptr);
+  // Asked for before the window is made and shown: the web process, a few hundred milliseconds
+  // of loading and start-up, is launched by the load and starts while the window maps.
+  webkit_web_view_load_uri(view, gtk::kStartPage);
 
   GtkWidget* window = make_window();
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
@@ -162,7 +165,6 @@ void run_main_window(const MainWindowConfig& config) {
   g_unix_signal_add(SIGINT, on_stop_signal, window);
   gtk_widget_show_all(window);
   gtk_widget_grab_focus(GTK_WIDGET(view));
-  webkit_web_view_load_uri(view, gtk::kStartPage);
   gtk_main();
 }
 
