@@ -19,6 +19,9 @@ const repoRoot = fileURLToPath(new URL('../..', import.meta.url))
 const buildDir = resolve(repoRoot, process.argv[2] ?? 'build')
 const resultsFile = join(repoRoot, 'bench', 'RESULTS.md')
 const rounds = Number(process.env.TILLORA_BENCH_ROUNDS ?? 7)
+// While working on the window's start: TILLORA_BENCH_ONLY=startup leaves out the serve-mode and
+// memory runs and prints the start-up table without writing it to the results file.
+const startupOnly = process.env.TILLORA_BENCH_ONLY === 'startup'
 const startupProducts = 10_000
 const memoryProducts = 50_000
 const memorySeconds = 20
@@ -69,6 +72,16 @@ try {
     return runs
   })
   load.serve = loadavg()[0]
+  if (startupOnly) {
+    process.stdout.write(startupSection(startup, [], { machine, load, rounds }))
+  } else {
+    await serveAndMemory(startup, load)
+  }
+} finally {
+  await rm(work, { recursive: true, force: true })
+}
+
+async function serveAndMemory(startup, load) {
   const serve = await serveStartup(buildDir, rounds * 3)
   load.memory = loadavg()[0]
   const memory = await withHq(memoryProducts, async (url) => {
@@ -91,6 +104,4 @@ try {
   const memoryText = memorySection(memory, memoryProducts, context)
   await writeSection(resultsFile, '## Memory', memoryText)
   process.stdout.write(`${startupText}\n${memoryText}`)
-} finally {
-  await rm(work, { recursive: true, force: true })
 }

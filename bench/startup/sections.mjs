@@ -67,6 +67,7 @@ export function startupSection(runs, serve, { machine, load, rounds }) {
       billing.map((s) => s.cpuAtGrid),
     )
   }
+  if (serve.length === 0) return `${lines.join('\n')}\n`
   lines.push(
     '',
     `Serve mode: \`tillora-pos --serve\`, Debian's Chromium (headless), a fresh browser context per round (${serve[0].rounds} rounds), no session stored. From \`page.goto\` to the "Sign In to POS" button visible; the page's own clock splits it.`,
