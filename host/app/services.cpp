@@ -6,6 +6,7 @@
 
 #include "secrets/open_secret_store.hpp"
 #include "secrets/secrets_commands.hpp"
+#include "sql/large_buffers.hpp"
 
 namespace tillora::app {
 namespace {
@@ -41,7 +42,9 @@ Services::Services(const Folders& folders)
     : sql_(folders.data), secrets_(std::async(std::launch::async, [data = folders.data] {
                                      return std::shared_ptr<secrets::SecretStore>(
                                          secrets::open_secret_store(data, std::cerr));
-                                   }).share()) {}
+                                   }).share()) {
+  sql::return_large_buffers_when_freed();
+}
 
 std::unique_ptr<bridge::Router> make_router(bridge::PermissionSet permissions, Services& services) {
   auto router = std::make_unique<bridge::Router>(std::move(permissions), kWorkers);
