@@ -20,8 +20,10 @@ const buildDir = resolve(repoRoot, process.argv[2] ?? 'build')
 const resultsFile = join(repoRoot, 'bench', 'RESULTS.md')
 const rounds = Number(process.env.TILLORA_BENCH_ROUNDS ?? 7)
 // While working on the window's start: TILLORA_BENCH_ONLY=startup leaves out the serve-mode and
-// memory runs and prints the start-up table without writing it to the results file.
+// memory runs and prints the start-up table without writing it to the results file;
+// TILLORA_BENCH_ONLY=memory does the same for the memory runs alone.
 const startupOnly = process.env.TILLORA_BENCH_ONLY === 'startup'
+const memoryOnly = process.env.TILLORA_BENCH_ONLY === 'memory'
 const startupProducts = 10_000
 const memoryProducts = 50_000
 const memorySeconds = 20
@@ -51,6 +53,17 @@ async function withHq(count, body) {
 }
 
 try {
+  if (memoryOnly) {
+    const context = { machine, load: { memory: loadavg()[0] }, memorySeconds }
+    process.stdout.write(memorySection(await memoryRuns(), memoryProducts, context))
+  } else {
+    await startupAndAfter()
+  }
+} finally {
+  await rm(work, { recursive: true, force: true })
+}
+
+async function startupAndAfter() {
   const load = { startup: loadavg()[0] }
   const startup = await withHq(startupProducts, async (url) => {
     const till = join(work, 'till-startup')
@@ -77,14 +90,22 @@ try {
   } else {
     await serveAndMemory(startup, load)
   }
-} finally {
-  await rm(work, { recursive: true, force: true })
 }
 
 async function serveAndMemory(startup, load) {
   const serve = await serveStartup(buildDir, rounds * 3)
   load.memory = loadavg()[0]
-  const memory = await withHq(memoryProducts, async (url) => {
+  const memory = await memoryRuns()
+  const context = { machine, load, rounds, memorySeconds }
+  const startupText = startupSection(startup, serve, context)
+  await writeSection(resultsFile, '## Start-up', startupText)
+  const memoryText = memorySection(memory, memoryProducts, context)
+  await writeSection(resultsFile, '## Memory', memoryText)
+  process.stdout.write(`${startupText}\n${memoryText}`)
+}
+
+function memoryRuns() {
+  return withHq(memoryProducts, async (url) => {
     const till = join(work, 'till-memory')
     await prepareTill(binary, till, url, memoryProducts)
     const runs = []
@@ -98,10 +119,4 @@ async function serveAndMemory(startup, load) {
     }
     return runs
   })
-  const context = { machine, load, rounds, memorySeconds }
-  const startupText = startupSection(startup, serve, context)
-  await writeSection(resultsFile, '## Start-up', startupText)
-  const memoryText = memorySection(memory, memoryProducts, context)
-  await writeSection(resultsFile, '## Memory', memoryText)
-  process.stdout.write(`${startupText}\n${memoryText}`)
 }

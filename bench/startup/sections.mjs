@@ -84,31 +84,51 @@ export function startupSection(runs, serve, { machine, load, rounds }) {
   return `${lines.join('\n')}\n`
 }
 
+// Which part of the till each process is.
+const roles = {
+  'tillora-pos': 'host (tillora-pos)',
+  WebKitWebProcess: 'web process (WebKitWebProcess)',
+  WebKitNetworkProcess: 'network process (WebKitNetworkProcess)',
+}
+const memoryTarget = 400
+
 export function memorySection(runs, products, { machine, load, memorySeconds }) {
   const lines = [
     '## Memory',
     '',
-    `${today()}, ${machine}, load average ${load.memory.toFixed(1)} at the start. \`node bench/startup/run.mjs\`.`,
-    `The window (as under Start-up) signed in with ${products.toLocaleString('en-US')} products stored, on the billing screen opened from the dashboard; ` +
-      `each process's memory sampled every 250 ms for ${memorySeconds} s from the grid's first paint. ` +
-      'RSS: VmRSS of /proc/<pid>/status; PSS: Pss of smaps_rollup (shared pages split among the processes mapping them). ' +
-      'Target: the till under 400 MB.',
+    `${today()}, ${machine}, load average ${load.memory.toFixed(1)} at the start. \`node bench/startup/run.mjs\` (\`TILLORA_BENCH_ONLY=memory\` for this section alone).`,
+    `The window (as under Start-up) signed in with ${products.toLocaleString('en-US')} products stored: one sample on the dashboard once its counts are shown, then on the billing screen opened from the dashboard, ` +
+      `each process sampled every 250 ms for ${memorySeconds} s from the grid's first paint; "billing" is the last of those samples. ` +
+      'RSS: VmRSS of /proc/<pid>/status, every page the process maps, so the shared libraries (libwebkit2gtk, JavaScriptCore, GTK, …) that the host and the web process both map count in full in each. ' +
+      'PSS: Pss of smaps_rollup, each shared page split among the processes that map it, so the PSS of the processes adds up to what the till holds. ' +
+      `Target: the till under ${memoryTarget} MB on the billing screen, judged on the PSS sum; the RSS sum is shown beside it. ` +
+      "A process outside the till that maps the same libraries (another WebKit window on the machine) takes part of their pages' share, so PSS is lowest on a busy machine.",
     '',
-    '| hq | Process | RSS on the dashboard MB | RSS billing, last MB | RSS billing, peak MB | PSS billing, last MB | PSS billing, peak MB |',
-    '| --- | --- | ---: | ---: | ---: | ---: | ---: |',
+    '| hq | Process | RSS dashboard MB | RSS billing MB | RSS billing, peak MB | PSS dashboard MB | PSS billing MB | PSS billing, peak MB |',
+    '| --- | --- | ---: | ---: | ---: | ---: | ---: | ---: |',
   ]
   const sum = (samples, field) => samples.reduce((total, each) => total + each[field], 0)
+  const verdicts = []
   for (const run of runs) {
     for (const each of run.last) {
       const peak = run.peak[each.name]
       const before = run.dashboard.find((d) => d.name === each.name)
+      const dashboard = (field) => (before ? mb(before[field]) : '')
       lines.push(
-        `| ${run.hq} | ${each.name} | ${before ? mb(before.rssMb) : ''} | ${mb(each.rssMb)} | ${mb(peak.rssMb)} | ${mb(each.pssMb)} | ${mb(peak.pssMb)} |`,
+        `| ${run.hq} | ${roles[each.name] ?? each.name} | ${dashboard('rssMb')} | ${mb(each.rssMb)} | ${mb(peak.rssMb)} | ` +
+          `${dashboard('pssMb')} | ${mb(each.pssMb)} | ${mb(peak.pssMb)} |`,
       )
     }
+    const pss = sum(run.last, 'pssMb')
     lines.push(
-      `| ${run.hq} | all of them | ${mb(sum(run.dashboard, 'rssMb'))} | ${mb(sum(run.last, 'rssMb'))} | | ${mb(sum(run.last, 'pssMb'))} | |`,
+      `| ${run.hq} | **the till (sum)** | ${mb(sum(run.dashboard, 'rssMb'))} | ${mb(sum(run.last, 'rssMb'))} | | ` +
+        `${mb(sum(run.dashboard, 'pssMb'))} | **${mb(pss)}** | |`,
     )
+    verdicts.push(`hq ${run.hq}: ${mb(pss)} MB, ${pss < memoryTarget ? 'met' : 'not met'}`)
   }
+  lines.push(
+    '',
+    `Met (PSS sum on the billing screen < ${memoryTarget} MB): ${verdicts.join('; ')}.`,
+  )
   return `${lines.join('\n')}\n`
 }
