@@ -11,22 +11,11 @@ export default defineConfig({
   // Every component is written with <script setup>: leaving out the options API and the
   // devtools hooks is less of the first script to parse before the first screen.
   plugins: [vue({ features: { optionsAPI: false, prodDevtools: false } })],
+  // The first script stays one file, libraries included: split into library chunks, Chromium
+  // ran it in half the main-thread time, but WebKit spent twice the CPU time before the dashboard.
   build: {
     outDir: fileURLToPath(new URL('../build/ui-dist', import.meta.url)),
     emptyOutDir: true,
     assetsInlineLimit: 0,
-    rolldownOptions: {
-      output: {
-        // The libraries come in chunks of their own, asked for by the page's head together with
-        // the start-up code (modulepreload), so the browser fetches and compiles them side by
-        // side instead of one long script.
-        codeSplitting: {
-          groups: [
-            { name: 'vue', test: /[\\/]node_modules[\\/](@vue|vue|vue-router)[\\/]/ },
-            { name: 'axios', test: /[\\/]node_modules[\\/]axios[\\/]/ },
-          ],
-        },
-      },
-    },
   },
 })
