@@ -88,7 +88,12 @@ async function toLoginScreen(browser, url, headers) {
   }
 }
 
-const summary = (values) => ({ median: median(values), p95: percentile(values, 0.95) })
+// A split the page had not recorded yet when it was read (first contentful paint comes late in
+// headless Chromium) is left out of its median rather than making it NaN.
+const summary = (values) => {
+  const recorded = values.filter(Number.isFinite)
+  return { median: median(recorded), p95: percentile(recorded, 0.95) }
+}
 
 // Medians and p95 of each kind of client over `rounds` fresh contexts, after one warm-up each
 // (the first decode of a file happens once per run).
