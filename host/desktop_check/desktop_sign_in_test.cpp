@@ -12,6 +12,7 @@
 #include <string>
 
 #include "child_process.hpp"
+#include "screen_picture.hpp"
 #include "secrets/file_secret_store.hpp"
 #include "secrets/libsecret_store.hpp"
 #include "temp_folder.hpp"
@@ -27,6 +28,7 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 using tillora::desktop_check::ChildProcess;
 using tillora::desktop_check::eventually;
+using tillora::desktop_check::take_screen_picture;
 using tillora::desktop_check::required_environment;
 using tillora::desktop_check::TempFolder;
 using tillora::desktop_check::WebDriverClient;
@@ -125,9 +127,9 @@ TEST(DesktopWindow, SignsInWithTheTokenInTheSecretStoreAndShowsTheDashboard) {
                    .find("products available") != std::string::npos;
       },
       kScreenLimit, "the product count");
-  const std::string png = browser.screenshot_png();
-  ASSERT_EQ(png.substr(0, 8), "\x89PNG\r\n\x1a\n");
-  std::ofstream(results / "desktop-dashboard.png", std::ios::binary) << png;
+  const auto picture = take_screen_picture();
+  EXPECT_FALSE(picture.blank) << "the window drew nothing on the screen";
+  std::ofstream(results / "desktop-dashboard.png", std::ios::binary) << picture.png;
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 #include "webdriver_client.hpp"
 
-#include <glib.h>
 #include <httplib.h>
 
 #include <stdexcept>
@@ -115,15 +114,6 @@ std::string WebDriverClient::text(const std::string& element) {
 
 json WebDriverClient::execute(const std::string& script) {
   return call("POST", session_path("/execute/sync"), {{"script", script}, {"args", json::array()}});
-}
-
-std::string WebDriverClient::screenshot_png() {
-  const std::string encoded = call("GET", session_path("/screenshot")).get<std::string>();
-  gsize length = 0;
-  guchar* bytes = g_base64_decode(encoded.c_str(), &length);
-  std::string png(reinterpret_cast<const char*>(bytes), length);
-  g_free(bytes);
-  return png;
 }
 
 }  // namespace tillora::desktop_check

@@ -34,8 +34,6 @@ class WebDriverClient {
   void click(const std::string& element);
   std::string text(const std::string& element);
   nlohmann::json execute(const std::string& script);
-  // The current window's picture, as PNG bytes.
-  std::string screenshot_png();
 
  private:
   nlohmann::json call(const std::string& method, const std::string& path,

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "pdf_text.hpp"
+#include "screen_picture.hpp"
 #include "temp_folder.hpp"
 #include "webdriver_client.hpp"
 #include "webdriver_session.hpp"
@@ -29,6 +30,7 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 using tillora::desktop_check::eventually;
+using tillora::desktop_check::take_screen_picture;
 using tillora::desktop_check::TempFolder;
 using tillora::desktop_check::WebDriverClient;
 using tillora::desktop_check::WebDriverProcess;
@@ -214,9 +216,9 @@ TEST_F(WindowSmoke, StartsFromTheEmbeddedTableWithAWorkingBridgeAndLastingStorag
         json::parse(R"({"value":[{"n":0}]})"));
 
     page.execute("localStorage.setItem('smoke', " + json(remembered).dump() + ");");
-    const std::string png = page.screenshot_png();
-    ASSERT_EQ(png.substr(0, 8), "\x89PNG\r\n\x1a\n");
-    std::ofstream(results_ / "window-smoke" / "window.png", std::ios::binary) << png;
+    const auto picture = take_screen_picture();
+    EXPECT_FALSE(picture.blank) << "the window drew nothing on the screen";
+    std::ofstream(results_ / "window-smoke" / "window.png", std::ios::binary) << picture.png;
 
     visit(page, site.url());
     page.execute("document.cookie = 'smoke=" + remembered + "; max-age=3600; path=/';");

@@ -134,6 +134,10 @@ void run_main_window(const MainWindowConfig& config) {
   if (view == nullptr) {
     throw std::runtime_error("cannot create the web view");
   }
+  // The till's pages are plain documents: drawn in software they need no GL context in the web
+  // process, which saves about a hundred megabytes and the start of a GL renderer.
+  webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(view),
+                                                   WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   gtk::refuse_framing(content.get());
   gtk::SecondaryWindows::keep_bridge_out(content.get());
   bridge.attach(content.get(), view);
