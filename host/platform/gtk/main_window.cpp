@@ -103,6 +103,10 @@ GtkWidget* make_window() {
 }  // namespace
 
 void run_main_window(const MainWindowConfig& config) {
+  // Pages are drawn in software (below), so nothing in the window uses GL; left on, GTK loads and
+  // probes the display's GL driver as it opens the display, about a tenth of a second of CPU at
+  // every start. A value the user set still wins.
+  g_setenv("GDK_GL", "disable", FALSE);
   if (gtk_init_check(nullptr, nullptr) == FALSE) {
     throw std::runtime_error("cannot open the display");
   }
