@@ -7,6 +7,7 @@
 //   node bench/serve/startup.mjs [BUILD_DIR] [ROUNDS]
 
 import { spawn } from 'node:child_process'
+import { createServer } from 'node:http'
 import { mkdtemp, rm } from 'node:fs/promises'
 import { cpus, loadavg, tmpdir } from 'node:os'
 import { join, resolve } from 'node:path'
@@ -33,6 +34,25 @@ async function startTill(buildDir, dataDir) {
     till.once('exit', (code) => fail(new Error(`tillora-pos --serve ended (${code}):\n${output}`)))
   })
   return { till, address, exited: new Promise((done) => till.once('exit', done)) }
+}
+
+// What the same browser and the same measurement cost for a page that holds nothing but the
+// login button (no script, no command), served from loopback: the part of the figure that no
+// change to the till can remove.
+const floorPage =
+  '<!doctype html><html><head><meta charset="utf-8"><title>Tillora POS</title></head>' +
+  '<body><button type="submit">Sign In to POS</button></body></html>'
+
+async function startFloorServer() {
+  const server = createServer((request, response) => {
+    response.writeHead(200, { 'Content-Type': 'text/html; charset=utf-8' })
+    response.end(floorPage)
+  })
+  await new Promise((listening) => server.listen(0, '127.0.0.1', listening))
+  return {
+    address: `http://127.0.0.1:${server.address().port}/`,
+    close: () => new Promise((closed) => server.close(closed)),
+  }
 }
 
 // Runs in every document of the context before its own scripts: notes the animation frame in
@@ -105,20 +125,23 @@ export async function serveStartup(buildDir, rounds) {
     headless: true,
     args: ['--no-sandbox', '--disable-gpu', '--disable-background-networking'],
   })
+  const floor = await startFloorServer()
   try {
     const kinds = [
-      ['Brotli as embedded', { 'Accept-Encoding': 'gzip, deflate, br' }],
-      ['decoded once', { 'Accept-Encoding': 'gzip, deflate' }],
+      ['Brotli as embedded', address, { 'Accept-Encoding': 'gzip, deflate, br' }],
+      ['decoded once', address, { 'Accept-Encoding': 'gzip, deflate' }],
+      ['floor: a page of only the button, no script', floor.address, {}],
     ]
     const results = []
-    for (const [name, headers] of kinds) {
-      await toLoginScreen(browser, address, headers)
+    for (const [name, url, headers] of kinds) {
+      await toLoginScreen(browser, url, headers)
       const samples = []
       for (let round = 0; round < rounds; round++) {
-        samples.push(await toLoginScreen(browser, address, headers))
+        samples.push(await toLoginScreen(browser, url, headers))
       }
       results.push({
         name,
+        floor: url === floor.address,
         rounds,
         total: summary(samples.map((s) => s.total)),
         document: summary(samples.map((s) => s.document)),
@@ -131,6 +154,7 @@ export async function serveStartup(buildDir, rounds) {
     }
     return results
   } finally {
+    await floor.close()
     await browser.close()
     till.kill('SIGTERM')
     await exited

@@ -70,7 +70,7 @@ export function startupSection(runs, serve, { machine, load, rounds }) {
   if (serve.length === 0) return `${lines.join('\n')}\n`
   lines.push(
     '',
-    `Serve mode: \`tillora-pos --serve\`, Debian's Chromium (headless), a fresh browser context per round (${serve[0].rounds} rounds), no session stored. From \`page.goto\` to the "Sign In to POS" button visible; the page's own clock splits it.`,
+    `Serve mode: \`tillora-pos --serve\`, Debian's Chromium (headless), a fresh browser context per round (${serve[0].rounds} rounds), no session stored. From \`page.goto\` to the "Sign In to POS" button visible; the page's own clock splits it. The floor row is the same measurement in the same browser of a page holding only that button, served from loopback: what the browser and the measurement cost by themselves.`,
     '',
     '| Serve mode, page asked → login screen | Median ms | p95 ms | document received | scripts received | first contentful paint | Target | Met |',
     '| --- | ---: | ---: | ---: | ---: | ---: | --- | --- |',
@@ -78,7 +78,9 @@ export function startupSection(runs, serve, { machine, load, rounds }) {
   for (const r of serve) {
     lines.push(
       `| ${r.name} | ${ms(r.total.median)} | ${ms(r.total.p95)} | ${ms(r.document.median)} | ${ms(r.scripts.median)} | ` +
-        `${ms(r.firstPaint.median)} | < 300 ms | ${r.total.median < 300 ? 'yes' : 'no'} |`,
+        (r.floor
+          ? `${ms(r.firstPaint.median)} | | |`
+          : `${ms(r.firstPaint.median)} | < 300 ms | ${r.total.median < 300 ? 'yes' : 'no'} |`),
     )
   }
   return `${lines.join('\n')}\n`
