@@ -1,5 +1,6 @@
 #include "bridge/json_input.hpp"
 
+#include <cstring>
 #include <utility>
 
 #include "bridge/json_reader.hpp"
@@ -45,21 +46,39 @@ constexpr std::string_view kStatementList = "statements";
 
 Json parse_value(JsonCursor& cursor) { return Json::parse(cursor.skip()); }
 
-Json read_arguments(JsonCursor& cursor) {
+// Where the statement list's text goes: copied into the arguments, or, when the message's own
+// buffer can hold it, only noted for the caller to move that buffer in (`noted` is then where in
+// the message the list is; empty when there is none).
+struct StatementListText {
+  bool copied = true;
+  std::string_view noted;
+};
+
+Json read_arguments(JsonCursor& cursor, StatementListText& list) {
   Json args = Json::object();
   std::string storage;
+  list.noted = {};
   cursor.enter();
   while (cursor.more()) {
     std::string name(cursor.key(storage));
     // A repeated name keeps its first place and takes the last value, as the library's parse does.
-    args[name] = name == kStatementList && cursor.peek() == '[' ? argument_text(cursor.skip())
-                                                                : parse_value(cursor);
+    if (name != kStatementList) {
+      args[name] = parse_value(cursor);
+    } else if (cursor.peek() != '[') {
+      list.noted = {};
+      args[name] = parse_value(cursor);
+    } else if (list.copied) {
+      args[name] = argument_text(cursor.skip());
+    } else {
+      list.noted = cursor.skip();
+      args[name] = nullptr;
+    }
   }
   return args;
 }
 
 // The message as the library would parse it, with the statement list kept as text.
-Json read_message(std::string_view text) {
+Json read_message(std::string_view text, StatementListText& list) {
   JsonCursor cursor(text);
   if (cursor.peek() != '{') {
     return parse_value(cursor);
@@ -69,24 +88,19 @@ Json read_message(std::string_view text) {
   cursor.enter();
   while (cursor.more()) {
     std::string name(cursor.key(storage));
-    message[name] =
-        name == "args" && cursor.peek() == '{' ? read_arguments(cursor) : parse_value(cursor);
+    if (name != "args") {
+      message[name] = parse_value(cursor);
+    } else if (cursor.peek() == '{') {
+      message[name] = read_arguments(cursor, list);
+    } else {
+      list.noted = {};
+      message[name] = parse_value(cursor);
+    }
   }
   return message;
 }
 
-}  // namespace
-
-Json parse_json_input(std::string_view text) {
-  refuse_deep_nesting(text);
-  auto parsed = Json::parse(text, nullptr, false);
-  if (parsed.is_discarded()) {
-    throw JsonInputError("not valid JSON");
-  }
-  return parsed;
-}
-
-CommandRequest parse_command_request(std::string_view text) {
+CommandRequest read_request(std::string_view text, StatementListText& list) {
   try {
     // In JSON that the check reads to its end, brackets nest no deeper than the check allows;
     // otherwise the nesting is counted over the whole text, as before any parse.
@@ -101,7 +115,7 @@ CommandRequest parse_command_request(std::string_view text) {
     throw JsonInputError(std::string("invalid command request: ") + error.what());
   }
   // Checked, so reading it cannot fail.
-  Json message = read_message(text);
+  Json message = read_message(text, list);
   if (!message.is_object() || !message.contains("command") || !message["command"].is_string()) {
     throw JsonInputError("invalid command request");
   }
@@ -113,6 +127,38 @@ CommandRequest parse_command_request(std::string_view text) {
   CommandRequest request{
       .command = message["command"].get<std::string>(), .args = std::move(args), .message = {}};
   request.message = std::move(message);
+  return request;
+}
+
+}  // namespace
+
+Json parse_json_input(std::string_view text) {
+  refuse_deep_nesting(text);
+  auto parsed = Json::parse(text, nullptr, false);
+  if (parsed.is_discarded()) {
+    throw JsonInputError("not valid JSON");
+  }
+  return parsed;
+}
+
+CommandRequest parse_command_request(std::string_view text) {
+  StatementListText list;
+  return read_request(text, list);
+}
+
+CommandRequest parse_command_request(std::vector<std::uint8_t> message) {
+  StatementListText list{.copied = false, .noted = {}};
+  auto request = read_request(
+      std::string_view(reinterpret_cast<const char*>(message.data()), message.size()), list);
+  if (!list.noted.empty()) {
+    // The list's text becomes the whole buffer, which then moves into the arguments: a
+    // catalogue's worth of it is not copied again.
+    const auto size = list.noted.size();
+    std::memmove(message.data(), list.noted.data(), size);
+    message.resize(size);
+    request.args[std::string(kStatementList)] =
+        Json::binary(std::move(message), kArgumentTextSubtype);
+  }
   return request;
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tillora::bridge {
 
@@ -43,5 +45,9 @@ struct CommandRequest {
 // checked but kept as its text (argument_text_of in json_text.hpp): a batch binds its values from
 // there, and a tree of a catalogue's worth of them cost more than the inserts.
 CommandRequest parse_command_request(std::string_view text);
+
+// The same for a message whose buffer the caller gives up (a posted command's body): the
+// statement list's text is kept in that buffer rather than in a copy.
+CommandRequest parse_command_request(std::vector<std::uint8_t> message);
 
 }  // namespace tillora::bridge

@@ -108,5 +108,30 @@ TEST(JsonInput, ABatchStatementListStaysTextAndEverythingElseIsParsed) {
             Json::parse(R"({"a":1})"));
 }
 
+// A posted command's body is given up to the reading, which keeps the statement list in it: the
+// request must be the one read from the same text.
+TEST(JsonInput, ABodyGivenUpReadsAsItsText) {
+  const std::vector<std::string> messages = {
+      R"({"command":"sql.batch","args":{"statements":[{"query":"q","values":[1]}],"db":"x"}})",
+      R"({"nonce":"n","command":"sql.batch","args":{"db":"x","statements":[1]},"more":2})",
+      R"({"command":"a","args":{"statements":[1],"statements":{"a":1}}})",
+      R"({"command":"a","args":{"statements":{"a":1},"statements":[ 2 ]}})",
+      R"({"command":"a","args":{"statements":[1]},"args":{"db":"y"}})",
+      R"({"command":"a","args":{"statements":[1]},"args":null})",
+      R"({"command":"a","args":{"statements":[]}})",
+      R"({"command":"a"})",
+  };
+  for (const auto& message : messages) {
+    SCOPED_TRACE(message);
+    const auto from_text = parse_command_request(message);
+    const auto from_body =
+        parse_command_request(std::vector<std::uint8_t>(message.begin(), message.end()));
+    EXPECT_EQ(from_body.command, from_text.command);
+    EXPECT_EQ(from_body.args, from_text.args);
+    EXPECT_EQ(from_body.message, from_text.message);
+  }
+  EXPECT_THROW((void)parse_command_request(std::vector<std::uint8_t>{'{'}), JsonInputError);
+}
+
 }  // namespace
 }  // namespace tillora::bridge

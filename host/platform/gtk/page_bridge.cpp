@@ -1,6 +1,9 @@
 #include "platform/gtk/page_bridge.hpp"
 
+#include <algorithm>
 #include <array>
+#include <charconv>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -21,6 +24,11 @@ constexpr const char* kJson = "application/json";
 // From this size on, a command goes as a POST through the scheme: below it, the message
 // handler's round trip is cheaper than a fetch.
 constexpr std::size_t kLargeCommand = std::size_t{64} * 1024;
+// What the script says a posted body's length is: its message's length in UTF-16 code units,
+// which its UTF-8 bytes are never fewer than. Only room is made from it, up to a bound; the
+// body is read to its end whatever it says.
+constexpr const char* kLengthHeader = "X-Tillora-Length";
+constexpr std::size_t kMostRoomAnnounced = std::size_t{256} * 1024 * 1024;
 
 std::string invoke_path() { return std::string(kBridgePath) + "invoke"; }
 
@@ -55,7 +63,11 @@ std::string page_script(const std::string& nonce, const std::string& server_url)
          "  const invoke = (command, args = {}) => {\n"
          "    const message = JSON.stringify({ nonce, command, args });\n"
          "    if (message.length >= large) {\n"
-         "      return send(invokeUrl, { method: 'POST', body: message, cache: 'no-store' })\n"
+         "      const headers = { " +
+         nlohmann::json(kLengthHeader).dump() +
+         ": String(message.length) };\n"
+         "      return send(invokeUrl, { method: 'POST', body: message, headers, cache: 'no-store' "
+         "})\n"
          "        .then(body)\n"
          "        .then((text) => opened(JSON.parse(text)), failed);\n"
          "    }\n"
@@ -83,21 +95,44 @@ gboolean finish_posted(gpointer data) {
   return G_SOURCE_REMOVE;
 }
 
-// The whole body of a posted request; WebKit hands it over already read.
-std::string body_of(WebKitURISchemeRequest* request) {
-  std::string text;
-  const GObjectPtr<GInputStream> body(webkit_uri_scheme_request_get_http_body(request));
-  if (!body) {
-    return text;
+std::size_t announced_length(WebKitURISchemeRequest* request) {
+  SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
+  const char* value =
+      headers != nullptr ? soup_message_headers_get_one(headers, kLengthHeader) : nullptr;
+  if (value == nullptr) {
+    return 0;
   }
-  std::vector<char> chunk(kLargeCommand);
+  const std::string_view text(value);
+  std::size_t length = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), length);
+  if (error != std::errc() || end != text.data() + text.size()) {
+    return 0;
+  }
+  return std::min(length, kMostRoomAnnounced);
+}
+
+// The whole body of a posted request. Read into room made once for the length announced: a
+// buffer grown as the chunks came copied a catalogue's megabytes again at every step.
+std::vector<std::uint8_t> body_of(WebKitURISchemeRequest* request) {
+  std::vector<std::uint8_t> body;
+  const GObjectPtr<GInputStream> stream(webkit_uri_scheme_request_get_http_body(request));
+  if (!stream) {
+    return body;
+  }
+  // A byte over, so that the read which finds the end needs no more room.
+  body.resize(std::max(announced_length(request) + 1, kLargeCommand));
+  std::size_t filled = 0;
   for (;;) {
-    const gssize read =
-        g_input_stream_read(body.get(), chunk.data(), chunk.size(), nullptr, nullptr);
-    if (read <= 0) {
-      return text;
+    if (filled == body.size()) {
+      body.resize(body.size() * 2);
     }
-    text.append(chunk.data(), static_cast<std::size_t>(read));
+    const gssize read = g_input_stream_read(stream.get(), body.data() + filled,
+                                            body.size() - filled, nullptr, nullptr);
+    if (read <= 0) {
+      body.resize(filled);
+      return body;
+    }
+    filled += static_cast<std::size_t>(read);
   }
 }
 
