@@ -27,8 +27,15 @@ const isPlainObject = (value: unknown): boolean => {
 }
 
 // An absent value is sent as null so the service binds NULL; JSON would drop `undefined`.
-export const bound = (values: readonly SqlValue[] = []): SqlValue[] =>
-  values.map((v) => (Array.isArray(v) || isPlainObject(v) ? JSON.stringify(v) : (v ?? null)))
+const boundValue = (v: SqlValue): SqlValue =>
+  Array.isArray(v) || isPlainObject(v) ? JSON.stringify(v) : (v ?? null)
+
+// A list of plain values (a catalogue's rows) is sent as it is, without a copy of it.
+const needsBinding = (v: SqlValue): boolean =>
+  v === undefined || (typeof v === 'object' && v !== null)
+
+export const bound = (values: readonly SqlValue[] = []): readonly SqlValue[] =>
+  values.some(needsBinding) ? values.map(boundValue) : values
 
 // select's compact answer: per statement that yields rows, the column names once and then each
 // row's values in column order.
