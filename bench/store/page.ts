@@ -1,5 +1,7 @@
-import { LocalStore } from '../../ui/store/LocalStore'
-import { SqlBridge } from '../../ui/store/SqlBridge'
+import { invoke } from '../../ui/store/bridge'
+import { LocalStore, type Product } from '../../ui/store/LocalStore'
+import { SqlBridge, type RowBlock, rowObjects } from '../../ui/store/SqlBridge'
+import { productQuery } from '../../ui/store/statements'
 import { catalogue } from './catalogue'
 
 // Runs inside a page of the till (its window, or a page served by `tillora-pos --serve`): the
@@ -10,6 +12,7 @@ export interface Timings {
   replace_ms: number[]
   search_ms: Record<string, number[]>
   search_rows: Record<string, number>
+  decode_ms: number[]
   command_ms: number[]
 }
 
@@ -18,7 +21,13 @@ const callsPerFigure = 200
 export async function run(count: number, repeats: number, searches: string[]): Promise<Timings> {
   const db = await LocalStore.init()
   const products = catalogue(count)
-  const timings: Timings = { replace_ms: [], search_ms: {}, search_rows: {}, command_ms: [] }
+  const timings: Timings = {
+    replace_ms: [],
+    search_ms: {},
+    search_rows: {},
+    decode_ms: [],
+    command_ms: [],
+  }
   for (let i = 0; i < repeats; i++) {
     const start = performance.now()
     await LocalStore.saveProducts(products)
@@ -33,6 +42,20 @@ export async function run(count: number, repeats: number, searches: string[]): P
       timings.search_rows[search] = rows.length
     }
     timings.search_ms[search] = times
+  }
+  // The page's own share of the whole-catalogue read, which no host or transport can remove: the
+  // answer's text, fetched once beforehand, turned into the store's rows as a read does (the
+  // transport parses the text, rowObjects makes the objects). The text is the answer written out
+  // again by the page, the same JSON as the host's.
+  const { query, values } = productQuery({ search: '' })
+  const answer = JSON.stringify(
+    await invoke<RowBlock[]>('sql.select', { db: db.db, query, values, compact: true }),
+  )
+  for (let i = 0; i < repeats; i++) {
+    const start = performance.now()
+    const rows = rowObjects<Product>(JSON.parse(answer) as RowBlock[])
+    timings.decode_ms.push(performance.now() - start)
+    if (rows.length !== count) throw new Error(`decoded ${rows.length} products of ${count}`)
   }
   // What one command costs by itself: the floor under every store operation. A page's clock is
   // coarser than one call, so each figure is the mean of a run of calls.

@@ -134,6 +134,9 @@ function target(work, count, ms, raw) {
   if (work === 'tea' && count === 10_000) return ['≤ 20 ms', ms <= 20]
   if (work === '' && count === 10_000) return ['≤ 100 ms and ≤ 2× raw', ms <= 100 && ms / raw <= 2]
   if (work === '') return ['≤ 2.5× raw', ms / raw <= 2.5]
+  // Whether the whole read's target leaves room for the page's own share of it.
+  if (work === 'decode' && count === 10_000) return ["below the whole read's 2× raw", ms / raw < 2]
+  if (work === 'decode') return ["below the whole read's 2.5× raw", ms / raw < 2.5]
   return ['', true]
 }
 
@@ -151,7 +154,10 @@ function section(window, serve, raw, load) {
     'statements through the SQLite C API in one transaction, same schema, index and pragmas (WAL,',
     'synchronous=FULL), rows read column by column. `node bench/store/run.mjs`. The first row is',
     "what one command costs by itself (mean of 200 calls, since a page's clock is coarser);",
-    'every store operation pays it once.',
+    'every store operation pays it once. The floor rows are the part of the whole-catalogue read',
+    "that no host or transport change removes: the page's own work on the answer text (fetched",
+    'once beforehand), parsed and made into the row objects by the code the store reads with,',
+    'against the raw read of the same rows.',
     '',
     '| Work | Window | Serve | Raw C API | Window / raw | Serve / raw | Target (window) | Met |',
     '|---|---:|---:|---:|---:|---:|---|---|',
@@ -188,6 +194,13 @@ function section(window, serve, raw, load) {
         median(r.search_ms[text]),
       )
     }
+    row(
+      `floor: the page's decode of the whole catalogue's answer (${s.search_rows['']} rows)`,
+      'decode',
+      w && median(w.decode_ms),
+      median(s.decode_ms),
+      median(r.search_ms['']),
+    )
   })
   return lines.join('\n') + '\n'
 }
