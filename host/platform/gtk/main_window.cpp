@@ -107,6 +107,10 @@ void run_main_window(const MainWindowConfig& config) {
   // probes the display's GL driver as it opens the display, about a tenth of a second of CPU at
   // every start. A value the user set still wins.
   g_setenv("GDK_GL", "disable", FALSE);
+  // For the same reason WebKit's buffer-sharing renderer is left off: deciding whether it could be
+  // used opened the display's EGL driver in the host before the start page's load launched the web
+  // process, which put off the page's navigation by about 70 ms in alternated starts.
+  g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", FALSE);
   if (gtk_init_check(nullptr, nullptr) == FALSE) {
     throw std::runtime_error("cannot open the display");
   }
