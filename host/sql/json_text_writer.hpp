@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <utility>
@@ -12,8 +13,14 @@ namespace tillora::sql {
 // dump: whole numbers as they are, a REAL in its shortest form that reads back exactly.
 class JsonTextWriter {
  public:
-  void raw(std::string_view text) { bytes_.insert(bytes_.end(), text.begin(), text.end()); }
-  void raw(char c) { bytes_.push_back(static_cast<std::uint8_t>(c)); }
+  void raw(std::string_view text) {
+    make_room(text.size());
+    bytes_.insert(bytes_.end(), text.begin(), text.end());
+  }
+  void raw(char c) {
+    make_room(1);
+    bytes_.push_back(static_cast<std::uint8_t>(c));
+  }
 
   void null() { raw("null"); }
   void integer(std::int64_t value);
@@ -27,6 +34,13 @@ class JsonTextWriter {
   [[nodiscard]] std::vector<std::uint8_t> take() { return std::move(bytes_); }
 
  private:
+  void make_room(std::size_t more) {
+    if (bytes_.capacity() - bytes_.size() < more) {
+      grow(more);
+    }
+  }
+  void grow(std::size_t more);
+
   std::vector<std::uint8_t> bytes_;
 };
 
