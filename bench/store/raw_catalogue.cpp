@@ -37,11 +37,13 @@ constexpr std::array<double, 4> kTaxRates = {0, 5, 12, 18};
 constexpr std::string_view kMetaSchema =
     "CREATE TABLE IF NOT EXISTS meta (key TEXT PRIMARY KEY, value TEXT);";
 
+// The store's own order: by name, the id settling equal names.
 constexpr std::string_view kSearch =
     "SELECT * FROM products WHERE 1=1 AND (name LIKE ? OR barcode LIKE ? OR sku LIKE ?) ORDER BY "
-    "name ASC";
+    "name ASC, id ASC";
 // An emptied search field asks for the whole catalogue: the store adds no condition.
-constexpr std::string_view kWholeCatalogue = "SELECT * FROM products WHERE 1=1 ORDER BY name ASC";
+constexpr std::string_view kWholeCatalogue =
+    "SELECT * FROM products WHERE 1=1 ORDER BY name ASC, id ASC";
 
 // What the till's SQL service and schema set beside the table.
 constexpr std::string_view kCacheSize = "PRAGMA cache_size=-32000";
