@@ -2,15 +2,23 @@
 import type { InternalAxiosRequestConfig } from 'axios'
 import { afterAll, afterEach, describe, expect, it, vi } from 'vitest'
 
-/** A host page around the interface: secrets in a map, an empty database, hq faked in axios. */
-async function startIn(path: string, secrets: Record<string, string>) {
+/**
+ * A host page around the interface: secrets in a map (null: a store that cannot be read), an empty
+ * database, hq faked in axios.
+ */
+async function startIn(path: string, secrets: Record<string, string> | null) {
   vi.resetModules()
   document.body.innerHTML = '<div id="tillora-pos"></div>'
   history.replaceState(null, '', path)
   window.__TILLORA__ = {
     serverUrl: 'http://hq.test',
     invoke: async (command: string, args: Record<string, unknown>) => {
-      if (command === 'secrets.get') return secrets[args['key'] as string] ?? null
+      // Answered a while later, as the host's store is: nothing may count on the answer before then.
+      if (command === 'secrets.get') {
+        await new Promise((done) => setTimeout(done, 20))
+        if (secrets === null) throw new Error('the keyring is locked')
+        return secrets[args['key'] as string] ?? null
+      }
       if (command === 'sql.load') return 'sqlite:tillora-pos.db'
       if (command === 'sql.select')
         return /COUNT/.test(args['query'] as string) ? [{ columns: ['cnt'], rows: [[0]] }] : []
@@ -83,11 +91,20 @@ describe('start-up', { timeout: 60_000 }, () => {
     }
   })
 
-  it('sends a signed-out start to the login screen', async () => {
-    const sent = await startIn('/warehouse', {})
+  it.each([
+    ['no stored token', {}],
+    ['a secret store that cannot be read', null],
+  ])('sends a start with %s to the login screen', async (_case, secrets) => {
+    const errors = vi.spyOn(console, 'error').mockImplementation(() => {})
+    try {
+      const sent = await startIn('/warehouse', secrets)
 
-    await vi.waitFor(() => expect(location.pathname).toBe('/login'), patiently)
-    expect(document.body.textContent).toContain('Sign in to your POS account')
-    expect(sent).toEqual([])
+      await vi.waitFor(() => expect(location.pathname).toBe('/login'), patiently)
+      expect(document.body.textContent).toContain('Sign in to your POS account')
+      expect(sent).toEqual([])
+      expect(errors.mock.calls.length > 0).toBe(secrets === null)
+    } finally {
+      errors.mockRestore()
+    }
   })
 })

@@ -18,6 +18,11 @@ const online = createOnlineState(navigator.onLine)
 /** Brings the interface up in the page element "tillora-pos". */
 export async function startInterface(): Promise<void> {
   const router = createRouter({ history: createWebHistory('/'), routes })
+  // The token lives in the host's secret store and is read once, while the interface mounts. The
+  // first navigation waits for it, ahead of every other guard, so that the route guard can ask
+  // about it without waiting.
+  const sessionRead = readStoredSession()
+  router.beforeEach(() => sessionRead)
   installRouteGuard(router, () => SessionService.isLoggedIn())
   // Runs after the guard, so only a signed-in opening of the billing screen reads ahead.
   router.beforeEach((to) => {
@@ -28,19 +33,6 @@ export async function startInterface(): Promise<void> {
   // A run that kept its user from an earlier sign-in nearly always opens on the dashboard: its
   // code is fetched while the stored token is read instead of after it.
   if (SessionService.getAuthUser()) fetchAhead(loadHomeView, 'dashboard')
-
-  // The token lives in the host's secret store; it is read once, before the first navigation,
-  // so that the route guard can ask about it without waiting.
-  try {
-    await SessionService.loadStoredToken()
-  } catch (error) {
-    console.error('Stored session unreadable:', error instanceof Error ? error.message : error)
-  }
-  const token = SessionService.getAuthToken()
-  if (token) SessionService.setAuthToken(token)
-  // A session kept from an earlier run still names who sells and where.
-  const user = SessionService.getAuthUser()
-  if (token && user) publishUserKeys(pageRun, user)
   setJsonHeaders(http)
 
   createApp(App)
@@ -68,6 +60,22 @@ export async function startInterface(): Promise<void> {
       }),
     ),
   )
+  await sessionRead
+}
+
+// The client's token header is set once the read is answered: mounting the root view cleared it,
+// nothing having been read by then. An unreadable store leaves the run signed out.
+async function readStoredSession(): Promise<void> {
+  try {
+    await SessionService.loadStoredToken()
+  } catch (error) {
+    console.error('Stored session unreadable:', error instanceof Error ? error.message : error)
+  }
+  const token = SessionService.getAuthToken()
+  if (token) SessionService.setAuthToken(token)
+  // A session kept from an earlier run still names who sells and where.
+  const user = SessionService.getAuthUser()
+  if (token && user) publishUserKeys(pageRun, user)
 }
 
 // Should a fetch ahead fail, opening the screen tries again.
