@@ -46,7 +46,7 @@ export async function run(count: number, repeats: number, searches: string[]): P
   // The page's own share of the whole-catalogue read, which no host or transport can remove: the
   // answer's text, fetched once beforehand, turned into the store's rows as a read does (the
   // transport parses the text, rowObjects makes the objects). The text is the answer written out
-  // again by the page, the same JSON as the host's.
+  // again by the page: the host's values and shape, only a whole REAL lacks the host's ".0".
   const { query, values } = productQuery({ search: '' })
   const answer = JSON.stringify(
     await invoke<RowBlock[]>('sql.select', { db: db.db, query, values, compact: true }),
