@@ -41,19 +41,19 @@ std::string_view escape_of(unsigned char c, std::array<char, 6>& spelled) {
 // From about this size a buffer is pages mapped for it alone (see large_buffers.cpp), and until
 // written those pages take no memory.
 constexpr std::size_t kMappedText = std::size_t{256} * 1024;
-// Up to this size such a text is given many times the room it has outgrown.
+// Room such a text is given at once when it outgrows its first mapped buffer.
 constexpr std::size_t kRoomyText = std::size_t{64} * 1024 * 1024;
-constexpr std::size_t kRoomyGrowth = 16;
 
 }  // namespace
 
 // A large result (a whole catalogue) grown by doubling was copied into new pages at every step,
-// each page faulted in again: most of writing it out. Given room for many times its size it is
-// moved once or twice, and the room it never fills is never touched.
+// each page faulted in again: most of writing it out. Given room for tens of megabytes once it
+// passes a quarter megabyte, it is moved once, and the room it never fills is never touched.
 void JsonTextWriter::grow(std::size_t more) {
   const std::size_t capacity = bytes_.capacity();
-  const std::size_t growth = capacity >= kMappedText && capacity < kRoomyText ? kRoomyGrowth : 2;
-  bytes_.reserve(std::max(bytes_.size() + more, capacity * growth));
+  const std::size_t room =
+      capacity >= kMappedText && capacity < kRoomyText ? kRoomyText : capacity * 2;
+  bytes_.reserve(std::max(bytes_.size() + more, room));
 }
 
 void JsonTextWriter::integer(std::int64_t value) {
