@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "sql/json_values.hpp"
+#include "sql/large_buffers.hpp"
 
 namespace tillora::sql {
 namespace {
@@ -38,10 +39,8 @@ std::string_view escape_of(unsigned char c, std::array<char, 6>& spelled) {
   }
 }
 
-// From about this size a buffer is pages mapped for it alone (see large_buffers.cpp), and until
-// written those pages take no memory.
-constexpr std::size_t kMappedText = std::size_t{256} * 1024;
-// Room such a text is given at once when it outgrows its first mapped buffer.
+// Room a text is given at once when it outgrows its first buffer of its own mapping
+// (kLargeBuffer), whose pages take no memory until written.
 constexpr std::size_t kRoomyText = std::size_t{64} * 1024 * 1024;
 
 }  // namespace
@@ -52,7 +51,7 @@ constexpr std::size_t kRoomyText = std::size_t{64} * 1024 * 1024;
 void JsonTextWriter::grow(std::size_t more) {
   const std::size_t capacity = bytes_.capacity();
   const std::size_t room =
-      capacity >= kMappedText && capacity < kRoomyText ? kRoomyText : capacity * 2;
+      capacity >= kLargeBuffer && capacity < kRoomyText ? kRoomyText : capacity * 2;
   bytes_.reserve(std::max(bytes_.size() + more, room));
 }
 

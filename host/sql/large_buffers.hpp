@@ -1,6 +1,12 @@
 #pragma once
 
+#include <cstddef>
+
 namespace tillora::sql {
+
+// From this size on an allocation is pages mapped for it alone, which take no memory until
+// written. Well above a row or a prepared statement, well below a result of a few thousand rows.
+inline constexpr std::size_t kLargeBuffer = std::size_t{256} * 1024;
 
 // Gives every large allocation of the process a mapping of its own, returned to the system as
 // soon as it is freed. A whole catalogue's answer text, a catalogue replacement's command text
