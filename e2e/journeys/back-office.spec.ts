@@ -1,6 +1,6 @@
 import { expect, test, type Page } from '@playwright/test'
 import { readFile } from 'node:fs/promises'
-import { card, queueSale, signIn } from '../fixtures/journeys'
+import { addByCard, card, openBilling, queueSale, signIn } from '../fixtures/journeys'
 import { useTill } from '../fixtures/till'
 
 const till = useTill()
@@ -149,4 +149,40 @@ test('"Proceed" adds 10 to a stock of 3 and says so', async ({ page }) => {
       product!.id,
     ]),
   ).toEqual([{ qty_added: 10 }])
+})
+
+test('the day report counts the cash the drawer kept, not the cash tendered', async ({ page }) => {
+  await openBilling(page, till, 'Toor Dal 1 kg')
+  await page.keyboard.press('F8')
+  const customer = page.getByRole('dialog', { name: 'Select Customer' }).locator('.customer-row')
+  const customerName = (await customer.nth(1).locator('.name').textContent()) ?? ''
+  await customer.nth(1).click()
+  const complete = async () => {
+    await page.getByRole('button', { name: 'Complete Sale' }).click()
+    await page
+      .getByRole('dialog', { name: 'Sale recorded' })
+      .getByRole('button', { name: 'New Sale' })
+      .click()
+  }
+
+  // ₹162.50 paid with a ₹500 note: ₹337.50 goes back to the customer.
+  await addByCard(page, 'Toor Dal 1 kg')
+  await page.getByRole('button', { name: 'Pay Cash' }).click()
+  await page.getByLabel('Amount Tendered ₹').fill('500')
+  await complete()
+  // ₹162.50 as ₹100 cash and ₹100 by card: ₹37.50 of the cash goes back.
+  await page.keyboard.press('F8')
+  await customer.nth(1).click()
+  await addByCard(page, 'Toor Dal 1 kg')
+  await page.getByRole('button', { name: 'Split Pay' }).click()
+  await page.getByLabel('Cash ₹').fill('100')
+  await page.getByLabel('Card ₹').fill('100')
+  await complete()
+
+  await page.getByRole('link', { name: 'Back to home' }).click()
+  await card(page, 'Day Report').click()
+  await page.locator('select').selectOption(customerName)
+  await expect(page.locator('tr', { hasText: 'Cash' })).toContainText('₹225.00')
+  await expect(page.locator('tr', { hasText: 'Card' })).toContainText('₹100.00')
+  await expect(page.getByText('Total Collected:')).toContainText('₹325.00')
 })

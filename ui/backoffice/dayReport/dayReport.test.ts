@@ -1,5 +1,5 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest'
-import { customerNames, dayReport, modeName, reportSet } from './dayReport'
+import { customerNames, dayReport, keptPayments, modeName, reportSet } from './dayReport'
 
 // Local time is India's (UTC+5:30), so that UTC and local days and hours differ.
 const zone = process.env.TZ
@@ -118,7 +118,7 @@ describe('day report', () => {
     expect(report.topCategory).toBe('Uncategorized')
   })
 
-  it('adds a split payment to both modes, in order of first appearance, apart from the grand totals', () => {
+  it('adds a split payment to both modes, in order of first appearance, less the change given', () => {
     const report = dayReport([
       sale('2026-12-15T06:00:00.000Z', 450, [], [{ mode: 'card', amount: 450 }]),
       sale(
@@ -132,11 +132,48 @@ describe('day report', () => {
       ),
       sale('2026-12-15T08:00:00.000Z', 450, [], [{ mode: 'cash', amount: 500 }]),
     ])
+    // The ₹500 note for ₹450 left ₹50 of change: the drawer kept 450 of it.
     expect(report.payments).toEqual([
       { mode: 'card', amount: 550 },
-      { mode: 'cash', amount: 700 },
+      { mode: 'cash', amount: 650 },
     ])
     expect(report.totalSales).toBe(1200)
+  })
+
+  it.each<[string, number, Payment[], Payment[]]>([
+    ['cash with change', 162.5, [{ mode: 'cash', amount: 500 }], [{ mode: 'cash', amount: 162.5 }]],
+    [
+      'a split whose cash gave change',
+      162.5,
+      [
+        { mode: 'cash', amount: 100 },
+        { mode: 'card', amount: 100 },
+      ],
+      [
+        { mode: 'cash', amount: 62.5 },
+        { mode: 'card', amount: 100 },
+      ],
+    ],
+    [
+      'a short sale of an earlier build',
+      162.5,
+      [{ mode: 'cash', amount: 100 }],
+      [{ mode: 'cash', amount: 100 }],
+    ],
+    [
+      'a card above the total: no cash to give change from',
+      208,
+      [{ mode: 'card', amount: 300 }],
+      [{ mode: 'card', amount: 300 }],
+    ],
+    [
+      'a B2B invoice below zero',
+      -12,
+      [{ mode: 'cash', amount: -12 }],
+      [{ mode: 'cash', amount: -12 }],
+    ],
+  ])('keeps %s as the drawer kept it', (_case, grandTotal, payments, kept) => {
+    expect(keptPayments({ grand_total: grandTotal, payments })).toEqual(kept)
   })
 
   it.each([

@@ -120,9 +120,27 @@ function categoryGroups(sales: readonly ReportSale[]): CategoryGroup[] {
   ).sort((a, b) => b.total - a.total)
 }
 
+type Payment = { mode?: unknown; amount?: unknown }
+
+/**
+ * A sale's payments as the till kept them: what was paid beyond the grand total went back as
+ * change, out of the cash entries (a card is never charged for change).
+ */
+export function keptPayments(sale: Pick<ReportSale, 'grand_total' | 'payments'>): Payment[] {
+  const payments: Payment[] = sale.payments ?? []
+  const paid = payments.reduce((sum, payment) => sum + amount(payment.amount), 0)
+  let change = Math.max(0, paid - amount(sale.grand_total))
+  return payments.map((payment) => {
+    if (payment.mode !== 'cash' || change <= 0) return payment
+    const given = Math.min(change, Math.max(0, amount(payment.amount)))
+    change -= given
+    return { ...payment, amount: amount(payment.amount) - given }
+  })
+}
+
 function paymentGroups(sales: readonly ReportSale[]): PaymentGroup[] {
   return sumBy(
-    sales.flatMap((sale) => sale.payments ?? []),
+    sales.flatMap(keptPayments),
     (payment) => String(payment.mode ?? ''),
     (mode) => ({ mode, amount: 0 }),
     (group, payment) => (group.amount += amount(payment.amount)),
