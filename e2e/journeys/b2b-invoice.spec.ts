@@ -58,16 +58,17 @@ test('an invoice made offline keeps its fields and is uploaded with them; the dr
   await page.locator('select').selectOption('pending')
   await page.locator('input.amount').first().fill('')
 
-  await page.getByRole('button', { name: '✓ Create Invoice' }).click()
   const toast = page.getByRole('status')
-  await expect(toast).toHaveText(/^Saved offline: B2B-\d+ \(will sync when online\)$/)
-  const ref = /B2B-\d+/.exec((await toast.textContent()) ?? '')![0]
   await page.getByRole('button', { name: '💾 Save Draft' }).click()
   await expect(toast).toHaveText('Draft saved locally!')
+  await page.getByRole('button', { name: '✓ Create Invoice' }).click()
+  await expect(toast).toHaveText(/^Saved offline: B2B-\d+ \(will sync when online\)$/)
+  const ref = /B2B-\d+/.exec((await toast.textContent()) ?? '')![0]
 
-  // Reopened: the draft brings the customer, the fields and the line back.
+  // Reopened: the invoiced draft brings the customer, the fields and the line back on request.
   await home(page)
   await card(page, 'B2B Invoice').click()
+  await page.getByRole('button', { name: 'Load it again' }).click()
   await expect(field(page, 'Select the Customer')).toHaveValue(customer)
   await expect(field(page, 'Delivery To')).toHaveValue('Godown 4, Pune')
   await expect(page.getByLabel(`Quantity of ${product}`)).toHaveValue('3')
@@ -88,4 +89,62 @@ test('an invoice made offline keeps its fields and is uploaded with them; the dr
     items: [expect.objectContaining({ qty: 3 })],
   })
   expect(order!.body).not.toHaveProperty('invoice_fields')
+})
+
+test('one order is billed once: the form resets after an invoice, and its draft opens as invoiced', async ({
+  page,
+}) => {
+  await signIn(page, till)
+  await expect(card(page, 'Sync Product').locator('.line')).toHaveText(
+    /^[1-9]\d* products available$/,
+  )
+  const customer = await firstDownloaded('customers')
+  const product = await firstDownloaded('products')
+  const fillOrder = async () => {
+    await field(page, 'Select the Customer').fill(customer)
+    await page.getByRole('option', { name: customer }).click()
+    await field(page, 'Search product by name or SKU...').fill(product)
+    await page.getByRole('option', { name: product }).first().click()
+  }
+  const emptyForm = async () => {
+    await expect(field(page, 'Select the Customer')).toHaveValue('')
+    await expect(page.getByText('No products added yet')).toBeVisible()
+    await expect(page.getByRole('button', { name: '✓ Create Invoice' })).toBeDisabled()
+  }
+  const toast = page.getByRole('status')
+
+  await card(page, 'B2B Invoice').click()
+  await fillOrder()
+  await page.getByRole('button', { name: '💾 Save Draft' }).click()
+  await page.getByRole('button', { name: '✓ Create Invoice' }).click()
+  await expect(toast).toHaveText(/^Invoice created: INV-\d+$/)
+  const invoice = /INV-\d+/.exec((await toast.textContent()) ?? '')![0]
+  await emptyForm()
+
+  // Reopened, the draft it came from is not billed again by one click.
+  await home(page)
+  await card(page, 'B2B Invoice').click()
+  await expect(page.getByText(`Your draft was invoiced as ${invoice} at `)).toBeVisible()
+  await emptyForm()
+  await page.getByRole('button', { name: 'Load it again' }).click()
+  await expect(field(page, 'Select the Customer')).toHaveValue(customer)
+  expect(await till.hq.orders()).toHaveLength(1)
+
+  // Offline, the queued invoice leaves no filled form for a second press either.
+  await till.goOffline(page)
+  await page.getByRole('button', { name: '✓ Create Invoice' }).click()
+  await expect(toast).toHaveText(/^Saved offline: B2B-\d+ \(will sync when online\)$/)
+  const queued = /B2B-\d+/.exec((await toast.textContent()) ?? '')![0]
+  await emptyForm()
+  await home(page)
+  await card(page, 'B2B Invoice').click()
+  await expect(page.getByText(`Your draft was invoiced as ${queued} at `)).toBeVisible()
+
+  // A draft saved after that opens as a draft again.
+  await fillOrder()
+  await page.getByRole('button', { name: '💾 Save Draft' }).click()
+  await home(page)
+  await card(page, 'B2B Invoice').click()
+  await expect(field(page, 'Select the Customer')).toHaveValue(customer)
+  await expect(page.getByText('Your draft was invoiced')).toBeHidden()
 })

@@ -140,7 +140,7 @@ describe('B2BInvoiceView', () => {
     expect(view.get('[aria-label="Grand Total In Words"]').text()).toBe('Minus Twelve Only')
   })
 
-  it('queues an invoice made offline with its own fields, and keeps the form filled', async () => {
+  it('queues an invoice made offline with its own fields, and starts a fresh form so a second press bills nothing', async () => {
     const { view, store, requests } = await openInvoice({ online: false })
     await fillInvoice(view)
 
@@ -168,15 +168,12 @@ describe('B2BInvoiceView', () => {
       }),
     })
     expect(Object.keys(sale.invoice_fields!)).toHaveLength(16)
-    expect(formKept(view)).toBe(true)
+    expect(formKept(view)).toBe(false)
 
     vi.setSystemTime(NOW.getTime() + 1)
     await button(view, '✓ Create Invoice').trigger('click')
     await flushPromises()
-    expect(store.rows.map((row) => row.offline_ref)).toEqual([
-      `B2B-${NOW.getTime()}`,
-      `B2B-${NOW.getTime() + 1}`,
-    ])
+    expect(store.rows.map((row) => row.offline_ref)).toEqual([`B2B-${NOW.getTime()}`])
   })
 
   it('online, keeps the invoice before posting it, marks it uploaded and starts a fresh form', async () => {
@@ -224,7 +221,7 @@ describe('B2BInvoiceView', () => {
     expect(toastText(view)).toBe(`Saved offline: B2B-${NOW.getTime()}`)
     expect(events).toEqual(['queue', 'post'])
     expect(store.rows).toMatchObject([{ synced: 0 }])
-    expect(formKept(view)).toBe(true)
+    expect(formKept(view)).toBe(false)
   })
 
   describe('when the till cannot write', () => {
@@ -355,5 +352,57 @@ describe('B2BInvoiceView', () => {
     const broken = await openInvoice()
     expect(broken.view.text()).toContain('No products added yet')
     expect(broken.view.find('.toast').exists()).toBe(false)
+  })
+
+  it.each<[string, boolean, FakeReply | 'no reply', string]>([
+    ['accepted', true, accepted, 'INV-2041'],
+    ['queued', false, 'no reply', `B2B-${NOW.getTime()}`],
+  ])(
+    'marks the draft an invoice was %s from, and opens it again only on request',
+    async (_c, online, reply, reference) => {
+      const first = await openInvoice({ online, answer: () => reply })
+      await fillInvoice(first.view)
+      await button(first.view, '💾 Save Draft').trigger('click')
+      await button(first.view, '✓ Create Invoice').trigger('click')
+      await flushPromises()
+      expect(JSON.parse(localStorage.getItem(DRAFT_KEY)!).invoiced).toEqual({
+        reference,
+        at: NOW.toISOString(),
+      })
+      first.view.unmount()
+
+      const { view } = await openInvoice()
+      expect(view.get('[role=note]').text()).toContain(
+        `Your draft was invoiced as ${reference} at 14 Dec 2026, 10:05 PM`,
+      )
+      expect(view.text()).toContain('No products added yet')
+      await button(view, 'Load it again').trigger('click')
+      expect(formKept(view)).toBe(true)
+      expect(view.find('[role=note]').exists()).toBe(false)
+
+      // Saved again, it is a draft as any other.
+      await button(view, '💾 Save Draft').trigger('click')
+      view.unmount()
+      const again = await openInvoice()
+      expect(formKept(again.view)).toBe(true)
+      expect(again.view.find('[role=note]').exists()).toBe(false)
+    },
+  )
+
+  it('leaves a stored draft unmarked by an invoice that did not come from it', async () => {
+    const first = await openInvoice({ answer: () => accepted })
+    await fillInvoice(first.view)
+    await button(first.view, '💾 Save Draft').trigger('click')
+    await button(first.view, '✓ Create Invoice').trigger('click')
+    await flushPromises()
+    first.view.unmount()
+
+    const second = await openInvoice({ answer: () => accepted })
+    await fillInvoice(second.view)
+    const marked = localStorage.getItem(DRAFT_KEY)
+    vi.setSystemTime(NOW.getTime() + 60_000)
+    await button(second.view, '✓ Create Invoice').trigger('click')
+    await flushPromises()
+    expect(localStorage.getItem(DRAFT_KEY)).toBe(marked)
   })
 })

@@ -97,11 +97,19 @@ export function invoiceRecord(inputs: {
 
 export type InvoiceRecord = ReturnType<typeof invoiceRecord>
 
+/** An invoice made from a draft: its reference and when it was made. */
+export interface DraftInvoiced {
+  reference: string
+  at: string
+}
+
 /** The draft kept between openings of the screen. */
 export interface InvoiceDraft {
   form: Partial<InvoiceForm>
   lineItems: B2BLine[]
   customer: Customer | null
+  /** Set once an invoice was made from it: then it is no longer opened as the form. */
+  invoiced?: DraftInvoiced
 }
 
 const isObject = (value: unknown): value is Record<string, unknown> =>
@@ -129,7 +137,17 @@ export function readDraft(text: string | null): InvoiceDraft | null {
       ? draft.lineItems.filter(isObject).map(draftLine)
       : [],
     customer: isObject(draft.customer) ? (draft.customer as unknown as Customer) : null,
+    ...(isInvoiced(draft.invoiced) ? { invoiced: draft.invoiced } : {}),
   }
+}
+
+const isInvoiced = (value: unknown): value is DraftInvoiced =>
+  isObject(value) && typeof value.reference === 'string' && typeof value.at === 'string'
+
+/** The stored draft marked as the invoice just made; null when there is no draft to mark. */
+export function markDraftInvoiced(text: string | null, invoiced: DraftInvoiced): string | null {
+  const draft = readDraft(text)
+  return draft && JSON.stringify({ ...draft, invoiced })
 }
 
 /** The form with a draft's fields copied over it; fields the form does not know are left out. */

@@ -11,7 +11,10 @@ import {
   defaultForm,
   invoiceFieldsOf,
   invoiceRecord,
+  markDraftInvoiced,
   readDraft,
+  type DraftInvoiced,
+  type InvoiceDraft,
   withDraftFields,
   type InvoiceForm,
 } from './invoiceForm'
@@ -41,6 +44,10 @@ export function useB2BInvoice(
   const lines = ref<B2BLine[]>([])
   const customer = ref<Customer | null>(null)
   const previewShown = ref(false)
+  /** The stored draft was invoiced already: the form starts empty and says so. */
+  const draftInvoiced = ref<DraftInvoiced | null>(null)
+  // Whether the form holds the stored draft, which an invoice made from it marks as invoiced.
+  let fromDraft = false
 
   const customers = useSearch((text) => store.getCustomers(text), reportFailure)
   const products = useSearch((text) => store.getProducts({ search: text }), reportFailure)
@@ -92,16 +99,46 @@ export function useB2BInvoice(
     }
     const draft = readDraft(drafts.getItem(DRAFT_KEY))
     if (!draft) return
+    // One click would bill the same order again.
+    if (draft.invoiced) draftInvoiced.value = draft.invoiced
+    else loadDraft(draft)
+  }
+
+  function loadDraft(draft: InvoiceDraft): void {
     form.value = withDraftFields(form.value, draft.form)
     lines.value = draft.lineItems
     customer.value = draft.customer
     if (draft.customer) customers.text.value = draft.customer.name ?? ''
+    fromDraft = true
+  }
+
+  /** "Load it again": an invoiced draft, for a repeat order. */
+  function loadDraftAgain(): void {
+    const draft = readDraft(drafts.getItem(DRAFT_KEY))
+    draftInvoiced.value = null
+    if (draft) loadDraft(draft)
   }
 
   function saveDraft(): void {
     const draft = { form: form.value, lineItems: lines.value, customer: customer.value }
     drafts.setItem(DRAFT_KEY, JSON.stringify(draft))
+    fromDraft = true
+    draftInvoiced.value = null
     toast('Draft saved locally!', 'success')
+  }
+
+  /** The form starts afresh after an invoice, and the draft it came from is marked invoiced. */
+  function invoiced(reference: string): void {
+    if (fromDraft) {
+      const marked = markDraftInvoiced(drafts.getItem(DRAFT_KEY), {
+        reference,
+        at: clock().toISOString(),
+      })
+      if (marked !== null) drafts.setItem(DRAFT_KEY, marked)
+    }
+    fromDraft = false
+    previewShown.value = false
+    reset()
   }
 
   async function create(): Promise<void> {
@@ -135,7 +172,8 @@ export function useB2BInvoice(
 
     if (!recorded.accepted) {
       const note = isOnline ? '' : ' (will sync when online)'
-      return toast(`Saved offline: ${invoice.offline_ref}${note}`, 'warn')
+      toast(`Saved offline: ${invoice.offline_ref}${note}`, 'warn')
+      return invoiced(invoice.offline_ref)
     }
     if (recorded.notKept === undefined) toast(`Invoice created: ${recorded.reference}`, 'success')
     else
@@ -143,8 +181,7 @@ export function useB2BInvoice(
         `Invoice ${recorded.reference} sent to the server, but not kept at the till: ${localFaultMessage(recorded.notKept)}`,
         'warn',
       )
-    previewShown.value = false
-    reset()
+    invoiced(recorded.reference)
   }
 
   return {
@@ -152,6 +189,7 @@ export function useB2BInvoice(
     lines,
     customer,
     previewShown,
+    draftInvoiced,
     customers,
     products,
     totals,
@@ -162,6 +200,7 @@ export function useB2BInvoice(
     changeLine,
     removeLine,
     open,
+    loadDraftAgain,
     saveDraft,
     create,
   }
