@@ -10,6 +10,8 @@ import { product, saleStore } from './testing/saleStore'
 
 let wrapper: VueWrapper | undefined
 beforeEach(() => {
+  // The cart kept for a reload lives in the page's settings store.
+  localStorage.clear()
   // The page's frames come at once, so that mounting settles the opening's reads.
   vi.stubGlobal('requestAnimationFrame', (frame: FrameRequestCallback) => {
     queueMicrotask(() => frame(performance.now()))
@@ -248,6 +250,7 @@ describe('PosView', () => {
     await press(button(view, 'Hold Order'))
     expect(dialog(view).text()).toContain('Unnamed1 items · ₹7.20')
     await press(button(dialog(view), 'Resume'))
+    await press(button(dialog(view), 'Replace'))
 
     expect(view.findAll('.cart .line .name').map((name) => name.text())).toEqual(['Soap'])
     expect(totals(view)).toEqual(['₹2.20', '₹5.00', '—₹0.00'])
@@ -547,5 +550,96 @@ describe('PosView', () => {
       reason: 'New Purchase',
     })
     expect(view.find('[role=dialog]').exists()).toBe(false)
+  })
+
+  it('keeps the cart for the next opening until it is sold', async () => {
+    const first = await openPos()
+    await press(cardNamed(first.view, 'Soap'))
+    await first.view.get('[aria-label=Discount]').setValue('1')
+    first.view.unmount()
+
+    const { view } = await openPos()
+    expect(view.findAll('.cart .line .name').map((name) => name.text())).toEqual(['Soap'])
+    expect(totals(view)).toEqual(['₹1.10', '₹0.00', '—₹1.00'])
+    await press(button(view, 'Pay Cash'))
+    await press(button(view, 'Complete Sale'))
+    expect(dialog(view).text()).toContain('Sale Complete!')
+    view.unmount()
+
+    const after = await openPos()
+    expect(after.view.get('.cart').text()).toContain('No items added yet')
+  })
+
+  it('refuses a discount above the subtotal, short cash and an uncovered split', async () => {
+    const { view, requests } = await openPos()
+    await press(cardNamed(view, 'Pen'))
+    await view.get('[aria-label=Discount]').setValue('10.01')
+    expect(view.get('.cart').text()).toContain('More than the subtotal')
+    expect(button(view, 'Pay Cash').attributes('disabled')).toBeDefined()
+    await view.get('[aria-label=Discount]').setValue('2')
+
+    await press(button(view, 'Pay Cash'))
+    await dialog(view).get('input').setValue('7.99')
+    expect(dialog(view).text()).toContain('₹0.01 still due')
+    await press(button(view, 'Complete Sale'))
+    expect(requests).toEqual([])
+    await press(button(view, 'Cancel'))
+
+    await press(button(view, 'Split Pay'))
+    const [cash, card] = dialog(view).findAll('input')
+    await cash!.setValue('5')
+    expect(dialog(view).text()).toContain('Balance ₹3.00')
+    expect(button(view, 'Complete Sale').attributes('disabled')).toBeDefined()
+    await card!.setValue('3')
+    expect(dialog(view).text()).toContain('Balance ₹0.00')
+    expect(button(view, 'Complete Sale').attributes('disabled')).toBeUndefined()
+  })
+
+  it('reads "Saving…" and cannot be called off while the sale is recorded', async () => {
+    let reply!: (answer: FakeReply) => void
+    const { view } = await openPos({ answer: () => new Promise((resolve) => (reply = resolve)) })
+    await press(cardNamed(view, 'Pen'))
+    await press(button(view, 'Pay Cash'))
+    await press(button(view, 'Complete Sale'))
+    expect(button(view, 'Saving…').attributes('disabled')).toBeDefined()
+    expect(button(view, 'Cancel').attributes('disabled')).toBeDefined()
+    await press(dialog(view).get('[aria-label=Close]'))
+    expect(dialog(view).text()).toContain('Saving…')
+
+    reply({ status: 200, body: { data: { order: { invoice_number: 'INV-7' } } } })
+    await flushPromises()
+    expect(dialog(view).get('.reference').text()).toBe('INV-7')
+  })
+
+  it('asks before resuming over a cart, and holds a cart once however often pressed', async () => {
+    const { view, store } = await openPos()
+    await press(cardNamed(view, 'Soap'))
+    await press(button(view, 'Hold Order'))
+    const hold = button(dialog(view), 'Hold Order')
+    await hold.trigger('click')
+    await press(hold)
+    expect(store.saveHeldOrder).toHaveBeenCalledTimes(1)
+
+    await press(cardNamed(view, 'Pen'))
+    await press(cardNamed(view, 'Toor Dal'))
+    await press(button(view, 'Hold Order'))
+    await press(button(dialog(view), 'Resume'))
+    expect(dialog(view).text()).toContain('Replace the current cart? Its 2 lines will be lost.')
+    await press(button(dialog(view), 'Cancel'))
+    expect(dialog(view).text()).not.toContain('Replace the current cart?')
+
+    await press(button(dialog(view), 'Resume'))
+    await press(button(dialog(view), 'Hold it first'))
+    expect(view.findAll('.cart .line .name').map((name) => name.text())).toEqual(['Soap'])
+    expect(store.state.held.map((order) => order.items.length)).toEqual([2])
+
+    await press(button(view, 'Hold Order'))
+    await press(button(dialog(view), 'Resume'))
+    await press(button(dialog(view), 'Replace'))
+    expect(view.findAll('.cart .line .name').map((name) => name.text())).toEqual([
+      'Pen',
+      'Toor Dal',
+    ])
+    expect(store.state.held).toEqual([])
   })
 })

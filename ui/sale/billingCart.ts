@@ -1,6 +1,7 @@
 import { computed, ref } from 'vue'
 import { amountOf } from '../frame/amounts'
 import type { Product } from '../store/LocalStore'
+import { discountAboveSubtotal } from './amountChecks'
 import { addToCart, changeQty, removeLine } from './cart'
 import {
   cartSubtotal,
@@ -23,6 +24,11 @@ export function createBillingCart() {
     grandTotalOf(subtotal.value, discountAmount.value, shippingAmount.value),
   )
   const cartCount = computed(() => cart.value.length)
+  /** Refused where it is typed: a discount above the subtotal would give the sale away. */
+  const discountTooLarge = computed(() =>
+    discountAboveSubtotal(discountAmount.value, subtotal.value),
+  )
+  const canPay = computed(() => !discountTooLarge.value)
 
   /** Empties the lines, the discount and the shipping; the customer is the caller's to keep. */
   function emptyCart(): void {
@@ -41,6 +47,8 @@ export function createBillingCart() {
     subtotal,
     grandTotal,
     cartCount,
+    discountTooLarge,
+    canPay,
     emptyCart,
     addToCart: (product: Product) => {
       cart.value = addToCart(cart.value, product)

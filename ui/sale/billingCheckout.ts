@@ -3,6 +3,7 @@ import { amountOf } from '../frame/amounts'
 import type { TillServices } from '../frame/context'
 import type { ToastKind } from '../frame/toast'
 import { localFaultMessage } from '../store/localFault'
+import { checkPayment } from './amountChecks'
 import type { BillingCart } from './billingCart'
 import { recordSale } from './checkout'
 import {
@@ -48,6 +49,14 @@ export function createBillingCheckout(env: BillingCheckoutEnvironment) {
   const confirming = ref(false)
   const lastSale = shallowRef<SoldSale | null>(null)
   const change = computed(() => amountOf(tendered.value) - grandTotal.value)
+  const paymentFields = () => ({
+    mode: paymentMode.value,
+    tendered: amountOf(tendered.value),
+    splitCash: amountOf(splitCash.value),
+    splitCard: amountOf(splitCard.value),
+  })
+  const paymentCheck = computed(() => checkPayment(paymentFields(), grandTotal.value))
+  const canComplete = computed(() => cart.canPay.value && paymentCheck.value.complete)
   const showsChange = computed(() => paymentMode.value === 'cash' && change.value >= 0)
 
   /** The dialog opens with every amount at the grand total, and no card part in a split. */
@@ -60,15 +69,10 @@ export function createBillingCheckout(env: BillingCheckoutEnvironment) {
 
   async function confirmSale(): Promise<void> {
     // A second press while the first one runs would record the same cart twice.
-    if (confirming.value) return
+    if (confirming.value || !canComplete.value) return
     confirming.value = true
     try {
-      const payments = paymentsFor({
-        mode: paymentMode.value,
-        tendered: amountOf(tendered.value),
-        splitCash: amountOf(splitCash.value),
-        splitCard: amountOf(splitCard.value),
-      })
+      const payments = paymentsFor(paymentFields())
       const document = buildSaleDocument({
         offlineRef: await unusedOfflineRef(store.hasOfflineRef),
         cart: cart.cart.value,
@@ -112,6 +116,8 @@ export function createBillingCheckout(env: BillingCheckoutEnvironment) {
     lastSale,
     change,
     showsChange,
+    paymentCheck,
+    canComplete,
     preparePayment,
     confirmSale,
   }

@@ -16,8 +16,13 @@ export function createHeldOrders(env: HeldOrdersEnvironment) {
   const { store, log, cart, close } = env
   const holdLabel = ref('')
   const heldOrders = ref<HeldOrder<CartLine>[]>([])
+  /** A held order the cashier chose to resume while the cart holds other lines. */
+  const resumeAsked = ref<HeldOrder<CartLine> | null>(null)
+  // A second press while the cart is being held would hold it twice.
+  let holding = false
 
   async function loadHeldOrders(): Promise<void> {
+    resumeAsked.value = null
     try {
       heldOrders.value = await store.getHeldOrders<CartLine>()
     } catch (error) {
@@ -25,8 +30,10 @@ export function createHeldOrders(env: HeldOrdersEnvironment) {
     }
   }
 
-  async function holdOrder(): Promise<void> {
-    if (cart.cart.value.length === 0) return
+  /** Holds the cart and empties the screen for the next customer; false when nothing was held. */
+  async function parkCart(): Promise<boolean> {
+    if (cart.cart.value.length === 0 || holding) return false
+    holding = true
     try {
       await store.saveHeldOrder({
         label: holdLabel.value,
@@ -39,12 +46,18 @@ export function createHeldOrders(env: HeldOrdersEnvironment) {
       })
     } catch (error) {
       log.warn('billing: the order could not be held', error)
-      return
+      return false
+    } finally {
+      holding = false
     }
     cart.emptyCart()
     holdLabel.value = ''
     cart.customer.value = null
-    close()
+    return true
+  }
+
+  async function holdOrder(): Promise<void> {
+    if (await parkCart()) close()
   }
 
   async function resumeHeldOrder(order: HeldOrder<CartLine>): Promise<void> {
@@ -63,5 +76,37 @@ export function createHeldOrders(env: HeldOrdersEnvironment) {
     close()
   }
 
-  return { holdLabel, heldOrders, loadHeldOrders, holdOrder, resumeHeldOrder }
+  /** "Resume": over a cart with lines, the cashier is asked first. */
+  async function askResume(order: HeldOrder<CartLine>): Promise<void> {
+    if (cart.cart.value.length > 0) resumeAsked.value = order
+    else await resumeHeldOrder(order)
+  }
+
+  /** "Replace": the cart on screen is dropped for the held one. */
+  async function replaceCart(): Promise<void> {
+    const order = resumeAsked.value
+    resumeAsked.value = null
+    if (order) await resumeHeldOrder(order)
+  }
+
+  /** "Hold it first": the cart on screen is held, then the chosen one resumed. */
+  async function holdThenResume(): Promise<void> {
+    const order = resumeAsked.value
+    if (!order || !(await parkCart())) return
+    resumeAsked.value = null
+    await resumeHeldOrder(order)
+  }
+
+  return {
+    holdLabel,
+    heldOrders,
+    resumeAsked,
+    loadHeldOrders,
+    holdOrder,
+    resumeHeldOrder,
+    askResume,
+    replaceCart,
+    holdThenResume,
+    cancelResume: () => (resumeAsked.value = null),
+  }
 }

@@ -1,4 +1,4 @@
-import { computed, inject, reactive, ref, type InjectionKey } from 'vue'
+import { computed, inject, reactive, ref, watch, type InjectionKey } from 'vue'
 import type { TillServices } from '../frame/context'
 import type { ToastKind } from '../frame/toast'
 import type { Product } from '../store/LocalStore'
@@ -10,6 +10,7 @@ import { addToCart } from './cart'
 import { createCustomerChoice } from './customerChoice'
 import type { PaymentMode } from './document'
 import { createHeldOrders } from './heldOrders'
+import { keepCart, KEPT_CART_KEY, readKeptCart, type CartSettings } from './keptCart'
 import { createQuickEntry } from './quickEntry'
 
 export type { SoldSale } from './billingCheckout'
@@ -27,12 +28,14 @@ export type DialogName =
 
 /**
  * The billing screen's state and operations. Everything here lives while the screen is shown;
- * only held orders and recorded sales outlast it. Store failures leave the screen as it was and
- * go to the diagnostic log; the screen shows no failure messages of its own.
+ * the cart is also kept in the settings store until it is sold, cleared or held, and held orders
+ * and recorded sales outlast it. Store failures leave the screen as it was and go to the
+ * diagnostic log; the screen shows no failure messages of its own.
  */
 export function createPosScreen(
   services: TillServices,
   notify: (text: string, kind?: ToastKind) => void,
+  settings: CartSettings,
   log: Pick<Console, 'warn'> = console,
 ) {
   const { store, sync, online, session } = services
@@ -58,7 +61,10 @@ export function createPosScreen(
     notify,
     log,
     cart,
-    showSuccess: () => (dialog.value = 'success'),
+    showSuccess: () => {
+      dialog.value = 'success'
+      keepCartSafely(true)
+    },
   })
   const held = createHeldOrders({ store, log, cart, close: () => (dialog.value = '') })
   const quickEntry = createQuickEntry({
@@ -66,6 +72,32 @@ export function createPosScreen(
     log,
     reloadCatalogue: () => catalogue.reloadCatalogue({ afresh: true }),
     close: () => closeDialog(),
+  })
+
+  /** Keeps the cart as it stands, or none once it is sold; a reload brings back what is kept. */
+  function keepCartSafely(sold = false): void {
+    try {
+      keepCart(settings, {
+        lines: sold ? [] : cart.cart.value,
+        customer: cart.customer.value,
+        discount: cart.discount.value,
+        shipping: cart.shipping.value,
+      })
+    } catch (error) {
+      log.warn('billing: the cart could not be kept for a reload', error)
+    }
+  }
+
+  const kept = readKeptCart(settings.getItem(KEPT_CART_KEY))
+  if (kept) {
+    cart.cart.value = kept.lines
+    cart.customer.value = kept.customer
+    cart.discount.value = kept.discount
+    cart.shipping.value = kept.shipping
+  }
+  // The sold cart stays on screen behind the success view, but is no longer kept.
+  watch([cart.cart, cart.customer, cart.discount, cart.shipping], () => {
+    if (dialog.value !== 'success') keepCartSafely()
   })
 
   async function open(): Promise<void> {
@@ -88,13 +120,18 @@ export function createPosScreen(
   }
 
   async function openDialog(name: Exclude<DialogName, ''>, mode: PaymentMode = 'cash') {
-    if (name === 'payment') checkout.preparePayment(mode)
+    if (name === 'payment') {
+      if (!cart.canPay.value) return
+      checkout.preparePayment(mode)
+    }
     if (name === 'hold') await held.loadHeldOrders()
     if (name === 'customer') await customers.searchCustomers()
     dialog.value = name
   }
 
   function closeDialog(): void {
+    // A sale being recorded cannot be called off: it would be recorded all the same.
+    if (checkout.confirming.value) return
     dialog.value = ''
     customers.dropdownOpen.value = false
   }
