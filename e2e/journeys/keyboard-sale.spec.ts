@@ -124,6 +124,8 @@ test('a sale from the keyboard alone: three scans, a customer by the arrows, spl
 test('the cart shows the line each scan changed, whole; a toast hides no button and takes no click; Enter after a pressed card adds nothing', async ({
   page,
 }, testInfo) => {
+  // The page's clock runs as usual until the toast is looked at, which then stays until measured.
+  await page.clock.install()
   await page.goto(till.page('/login'))
   await page.getByLabel('Email Address').fill(till.hq.cashier.email)
   await page.getByLabel('Password', { exact: true }).fill(till.hq.cashier.password)
@@ -160,6 +162,7 @@ test('the cart shows the line each scan changed, whole; a toast hides no button 
     )
   expect(cutNames).toEqual([])
 
+  await page.clock.pauseAt(await page.evaluate(() => Date.now() + 1000))
   await scan(page, '0000000')
   const toast = page.getByRole('status')
   await expect(toast).toHaveText('No product with barcode 0000000')
@@ -180,6 +183,7 @@ test('the cart shows the line each scan changed, whole; a toast hides no button 
     { x: box.x + box.width / 2, y: box.y + box.height / 2 },
   )
   expect(hit).toBe(true)
+  await page.clock.resume()
 
   const whole = (name: string) => new RegExp(`^${name.replace(/[.*+?^${}()|[\]\\]/g, '\\$&')}$`)
   const lineOf = (name: string) =>

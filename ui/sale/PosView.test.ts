@@ -431,12 +431,11 @@ describe('PosView', () => {
     expect(lit()).toEqual(['Soap lit-odd'])
     expect(scroll.mock.contexts.at(-1)).toBe(lines()[1]!.element)
 
-    await lines()[1]!.trigger('animationend')
-    expect(lit()).toEqual([])
+    // A removal lights nothing; one unit less is a change like one more.
     await press(lines()[1]!.get('[aria-label="One less"]'))
     expect(lit()).toEqual([])
     await press(lines()[0]!.get('[aria-label="One less"]'))
-    expect(lit()).toEqual(['Toor Dal lit-odd'])
+    expect(lit()).toEqual(['Toor Dal lit-even'])
   })
 
   it('keeps only the newest catalogue result when searches end out of order', async () => {
