@@ -22,6 +22,7 @@ afterEach(() => {
   wrapper?.unmount()
   wrapper = undefined
   vi.unstubAllGlobals()
+  vi.restoreAllMocks()
 })
 
 const catalogue = [
@@ -39,6 +40,7 @@ const catalogue = [
 
 const customers = [
   { id: 9, name: 'Ravi Kumar', phone: '98100', email: null, address: null, order_count: 1 },
+  { id: 10, name: 'Asha Rao', phone: '98200', email: null, address: null, order_count: 4 },
 ]
 
 async function openPos(
@@ -80,6 +82,27 @@ const dialog = (view: VueWrapper) => view.get('[role=dialog]')
 async function press(target: Pick<Found, 'trigger'>) {
   await target.trigger('click')
   await flushPromises()
+}
+
+/** A key pressed where the focus is, as the browser hands it to the page. */
+async function key(name: string, more: KeyboardEventInit = {}) {
+  const at = document.activeElement ?? document.body
+  at.dispatchEvent(new KeyboardEvent('keydown', { key: name, bubbles: true, ...more }))
+  await flushPromises()
+}
+
+/** Typing into the focused field. */
+async function type(text: string) {
+  const field = document.activeElement as HTMLInputElement
+  field.value = text
+  field.dispatchEvent(new Event('input'))
+  await flushPromises()
+}
+
+/** The focused control, named as the cashier reads it. */
+const focused = () => {
+  const at = document.activeElement as HTMLElement
+  return at.getAttribute('aria-label') ?? at.closest('label')?.textContent?.trim() ?? at.innerText
 }
 
 describe('PosView', () => {
@@ -288,6 +311,134 @@ describe('PosView', () => {
     document.body.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', bubbles: true }))
     await flushPromises()
     expect(view.find('[role=dialog]').exists()).toBe(false)
+  })
+
+  describe('from the keyboard', () => {
+    it.each<[string, string, object[]]>([
+      ['Pay Cash', 'Amount Tendered ₹', [{ mode: 'cash', amount: 600 }]],
+      [
+        'Split Pay',
+        'Cash ₹',
+        [
+          { mode: 'cash', amount: 600 },
+          { mode: 'card', amount: 0 },
+        ],
+      ],
+    ])(
+      '%s starts in "%s" with its text selected; Enter there completes the sale once',
+      async (opener, field, payments) => {
+        const select = vi.spyOn(HTMLInputElement.prototype, 'select')
+        let reply!: (answer: FakeReply) => void
+        const { view, requests } = await openPos({
+          answer: () => new Promise((resolve) => (reply = resolve)),
+        })
+        await press(cardNamed(view, 'Toor Dal'))
+        await press(button(view, opener))
+        expect(focused()).toBe(field)
+        expect(select.mock.contexts.at(-1)).toBe(document.activeElement)
+
+        await type('600')
+        await key('Enter')
+        // The confirm button cannot be pressed while the sale is sent, and neither can Enter.
+        await key('Enter')
+        reply({ status: 200, body: { data: { order: { invoice_number: 'INV-7' } } } })
+        await flushPromises()
+        expect(requests.map((request) => request.body)).toEqual([
+          expect.objectContaining({ payments }),
+        ])
+        expect(dialog(view).text()).toContain('Sale Complete!')
+      },
+    )
+
+    it('keeps Tab inside the open dialog and gives the focus back to its opener on closing', async () => {
+      const { view } = await openPos()
+      const opener = button(view, 'Pay Cash')
+      ;(opener.element as HTMLElement).focus()
+      await press(opener)
+
+      const seen = [focused()]
+      for (const shift of [false, false, false, false, true, true]) {
+        await key('Tab', { shiftKey: shift })
+        seen.push(focused())
+      }
+      expect(seen).toEqual([
+        'Amount Tendered ₹',
+        'Cancel',
+        'Complete Sale',
+        'Close',
+        'Amount Tendered ₹',
+        'Close',
+        'Complete Sale',
+      ])
+
+      await key('Escape')
+      expect(view.find('[role=dialog]').exists()).toBe(false)
+      expect(document.activeElement).toBe(opener.element)
+
+      // A dialog without a field starts on its first button, never on "×".
+      await press(button(view, 'Clear Cart'))
+      expect(focused()).toBe('Keep Items')
+    })
+
+    it('F8 starts in the customer search; the arrows move through the rows and Enter picks one', async () => {
+      const scroll = vi.spyOn(Element.prototype, 'scrollIntoView')
+      const { view } = await openPos()
+      const lit = () => dialog(view).get('.customer-row.highlighted .name').text()
+
+      await key('F8')
+      expect(focused()).toBe('Search by name or phone')
+      const moves: string[] = [lit()]
+      for (const arrow of ['ArrowUp', 'ArrowDown', 'ArrowDown', 'ArrowDown', 'ArrowUp']) {
+        await key(arrow)
+        moves.push(lit())
+      }
+      expect(moves).toEqual([
+        'Walk-in Customer',
+        'Walk-in Customer',
+        'Asha Rao',
+        'Ravi Kumar',
+        'Ravi Kumar',
+        'Asha Rao',
+      ])
+      expect(scroll.mock.contexts.at(-1)).toBe(dialog(view).get('.highlighted').element.parentNode)
+      await key('Enter')
+      expect(view.find('[role=dialog]').exists()).toBe(false)
+      expect(view.get('.cart-head').text()).toContain('ARAsha Rao')
+
+      // A name typed and Enter picks its first match.
+      await key('F8')
+      await type('Ravi')
+      await key('Enter')
+      expect(view.get('.cart-head').text()).toContain('RKRavi Kumar')
+    })
+  })
+
+  it('lights up the line each change added or re-counted, and brings it into view', async () => {
+    const scroll = vi.spyOn(Element.prototype, 'scrollIntoView')
+    const { view } = await openPos()
+    const lines = () => view.findAll('.cart .line')
+    const lit = () =>
+      lines().flatMap((line) =>
+        line
+          .classes()
+          .filter((name) => name.startsWith('lit-'))
+          .map((name) => `${line.get('.name').text()} ${name}`),
+      )
+
+    await press(cardNamed(view, 'Toor Dal'))
+    expect(lit()).toEqual(['Toor Dal lit-odd'])
+    // The same line again starts its light afresh under the other name.
+    await press(cardNamed(view, 'Toor Dal'))
+    expect(lit()).toEqual(['Toor Dal lit-even'])
+    await press(cardNamed(view, 'Soap'))
+    expect(lit()).toEqual(['Soap lit-odd'])
+    expect(scroll.mock.contexts.at(-1)).toBe(lines()[1]!.element)
+
+    // A removal lights nothing; one unit less is a change like one more.
+    await press(lines()[1]!.get('[aria-label="One less"]'))
+    expect(lit()).toEqual([])
+    await press(lines()[0]!.get('[aria-label="One less"]'))
+    expect(lit()).toEqual(['Toor Dal lit-even'])
   })
 
   it('keeps only the newest catalogue result when searches end out of order', async () => {

@@ -23,3 +23,16 @@ export function changeQty(cart: readonly CartLine[], line: CartLine, step: numbe
   if (qty <= 0) return removeLine(cart, line)
   return cart.map((each) => (each === line ? { ...each, qty } : each))
 }
+
+/** A line's name on screen: a line is one product by its key and its name together. */
+export const lineKey = (line: Pick<CartLine, 'id' | 'name'>): string => `${line.id} ${line.name}`
+
+/**
+ * The one line a change of the cart added or re-counted, to show the cashier; none when the
+ * change only removed lines or replaced several at once (a resumed order).
+ */
+export function changedLine(before: readonly CartLine[], after: readonly CartLine[]) {
+  const counted = new Map(before.map((line) => [lineKey(line), line.qty]))
+  const changed = after.filter((line) => counted.get(lineKey(line)) !== line.qty)
+  return changed.length === 1 ? lineKey(changed[0]!) : null
+}
