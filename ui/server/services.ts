@@ -1,3 +1,4 @@
+import { createServerStatus } from '../frame/serverStatus'
 import { LocalStore } from '../store/LocalStore'
 import { currentApiRoot } from './config'
 import { http } from './http'
@@ -5,6 +6,9 @@ import { pageRun } from './pageRun'
 import { hostSecrets } from './secrets'
 import { createSessionService } from './SessionService'
 import { createSyncService } from './SyncService'
+
+/** The link's state as the server calls find it; the screens show it. */
+export const serverStatus = createServerStatus()
 
 // Both fix their API root here, when the interface's code loads.
 export const SessionService = createSessionService({
@@ -21,4 +25,5 @@ export const SyncService = createSyncService({
   store: LocalStore,
   platformOnline: () => navigator.onLine,
   log: console,
+  contact: serverStatus,
 })

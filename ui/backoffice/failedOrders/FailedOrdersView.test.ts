@@ -57,6 +57,7 @@ function queueStore(sales: PendingSale[]) {
         sales.find((row) => row.id === id)!,
         { sync_failed: 1, sync_error: message },
       ),
+    noteSaleUnsent: async () => {},
   })
 }
 
