@@ -55,7 +55,7 @@ export function createPosScreen(
   notify: (text: string, kind?: ToastKind) => void,
   log: Pick<Console, 'warn'> = console,
 ) {
-  const { store, sync, online, session, pageRun } = services
+  const { store, sync, online, session, pageRun, status } = services
   const isOnline = online.isOnline
 
   // Catalogue. The products list is replaced whole, never changed in place, so it is kept
@@ -158,6 +158,8 @@ export function createPosScreen(
   const splitCash = ref<AmountField>(0)
   const splitCard = ref<AmountField>(0)
   const referenceShown = ref('')
+  // The server's answer to a sale it did not take at checkout; the sale waits in the queue.
+  const refusal = ref('')
   const confirming = ref(false)
   const lastSale = shallowRef<SoldSale | null>(null)
   const change = computed(() => amountOf(tendered.value) - grandTotal.value)
@@ -268,8 +270,8 @@ export function createPosScreen(
         staff: saleStaff(pageRun),
       })
       const soldChange = showsChange.value ? change.value : null
-      const { reference, notKept } = await recordSale(
-        { http: services.http, apiRoot: services.apiRoot, store, sync, log },
+      const { reference, notKept, refusal: refused } = await recordSale(
+        { http: services.http, apiRoot: services.apiRoot, store, sync, log, contact: status },
         document,
         isOnline.value,
       )
@@ -279,6 +281,7 @@ export function createPosScreen(
           'warn',
         )
       referenceShown.value = reference
+      refusal.value = refused ?? ''
       lastSale.value = { document, reference, at: new Date(), change: soldChange }
       dialog.value = 'success'
     } catch (error) {
@@ -297,6 +300,7 @@ export function createPosScreen(
     discount.value = 0
     shipping.value = 0
     referenceShown.value = ''
+    refusal.value = ''
     dialog.value = ''
   }
 
@@ -390,6 +394,7 @@ export function createPosScreen(
     splitCard,
     referenceShown,
     confirming,
+    refusal,
     lastSale,
     change,
     showsChange,
