@@ -74,9 +74,9 @@ async function readStoredSession(): Promise<void> {
   }
   const token = SessionService.getAuthToken()
   if (token) SessionService.setAuthToken(token)
-  // A session kept from an earlier run still names who sells and where.
+  // A session kept from an earlier run (or signed in offline) still names who sells and where.
   const user = SessionService.getAuthUser()
-  if (token && user) publishUserKeys(pageRun, user)
+  if (SessionService.isLoggedIn() && user) publishUserKeys(pageRun, user)
 }
 
 // Should a fetch ahead fail, opening the screen tries again.

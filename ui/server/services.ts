@@ -17,6 +17,7 @@ export const SessionService = createSessionService({
   settings: localStorage,
   secrets: hostSecrets,
   pageRun,
+  log: console,
 })
 
 export const SyncService = createSyncService({

@@ -91,6 +91,37 @@ describe('LoginView', () => {
     expect(wrapper.text()).toContain('Welcome back, new.cashier@shop.in')
   })
 
+  it.each([
+    ['the till is offline', false],
+    ['the server gives no answer', true],
+  ])(
+    'lets the last user who signed in online in again when %s, and no one else',
+    async (_case, online) => {
+      const server = { reachable: true }
+      const { wrapper, router, services, requests } = await openLogin({
+        answer: () =>
+          server.reachable ? { status: 200, body: { token: 'T', user: { name: 'Asha' } } } : 'no reply',
+      })
+      await signIn(wrapper, 'asha@shop.in', 'counter-7391')
+      await services.session.logout()
+      await router.push('/login')
+      server.reachable = false
+      services.online.setOnline(online)
+      const sentOnline = requests.length
+
+      await signIn(wrapper, 'asha@shop.in', 'wrong')
+      expect(serverError(wrapper).text()).toBe(
+        online ? '⚠ Network Error' : '⚠ No internet connection. Please connect to sign in.',
+      )
+      expect(router.currentRoute.value.name).toBe('login')
+
+      await signIn(wrapper, 'asha@shop.in', 'counter-7391')
+      expect(router.currentRoute.value.name).toBe('home')
+      expect(wrapper.text()).toContain('Welcome back, Asha')
+      expect(requests.length - sentOnline).toBe(online ? 2 : 0)
+    },
+  )
+
   it('flips the password between hidden and shown without submitting', async () => {
     const { wrapper, requests } = await openLogin()
     const eye = wrapper.get('button.eye')

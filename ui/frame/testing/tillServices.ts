@@ -67,7 +67,16 @@ export function tillServices(
   const settings = memorySettings(options.settings)
   const secrets = memorySecrets(options.token ? { auth_token: options.token } : {})
   const pageRun: PageRunValues = {}
-  const session = createSessionService({ http: client, apiRoot: API, settings, secrets, pageRun })
+  const session = createSessionService({
+    http: client,
+    apiRoot: API,
+    settings,
+    secrets,
+    pageRun,
+    log: { error: vi.fn() },
+    // The offline check's work, cut down: what these screens show does not depend on it.
+    offlineIterations: 1000,
+  })
   const sync = {
     syncPendingSales: vi.fn(async (): Promise<UploadRun> => emptyRun),
     retrySale: vi.fn(async (): Promise<RetryOutcome> => ({ outcome: 'skipped' })),
