@@ -47,7 +47,7 @@ export type SyncTone = 'online' | 'waiting' | 'offline' | 'unknown'
 /**
  * The header's badge: red "Offline" when the server cannot be reached, amber "N waiting" while
  * sales are queued, green "Synced <time>" only once the last call got an answer and nothing
- * waits. Before any call has been answered it claims nothing.
+ * waits. Before any call this run it claims only what the platform says: "Online".
  */
 export function syncBadge(state: {
   online: boolean
@@ -58,5 +58,5 @@ export function syncBadge(state: {
   if (!state.online || state.reached === false) return { text: 'Offline', tone: 'offline' }
   if (state.waiting > 0) return { text: `${state.waiting} waiting`, tone: 'waiting' }
   if (state.reached) return { text: `Synced ${state.syncedAt}`, tone: 'online' }
-  return { text: 'Connecting…', tone: 'unknown' }
+  return { text: 'Online', tone: 'unknown' }
 }

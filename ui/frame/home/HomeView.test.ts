@@ -76,8 +76,9 @@ describe('HomeView', () => {
     expect(wrapper.findAll('.badge')).toEqual([])
     expect(card(wrapper, 'Failed Orders').classes()).not.toContain('alert')
     expect(card(wrapper, 'Sync Product').get('.line').text()).toBe('Pull latest product data')
-    // Nothing has answered yet, so the header claims nothing.
-    expect(wrapper.get('.pill').text()).toBe('Connecting…')
+    // Nothing has answered yet, so the header claims no more than the platform's flag.
+    expect(wrapper.get('.pill').text()).toBe('Online')
+    expect(wrapper.get('.pill').classes()).toContain('unknown')
     services.status.answered()
     await flushPromises()
     expect(wrapper.get('.pill').text()).toBe('Synced')
