@@ -2,7 +2,7 @@
 import { flushPromises } from '@vue/test-utils'
 import { afterEach, describe, expect, it, vi } from 'vitest'
 import { mountTill } from './testing/mountTill'
-import { memoryStore, tillServices } from './testing/tillServices'
+import { emptyRun, memoryStore, tillServices } from './testing/tillServices'
 import { UPLOAD_EVERY_MS } from './uploads'
 
 afterEach(() => vi.useRealTimers())
@@ -48,6 +48,7 @@ describe('connectivity', () => {
     const onlineWhenUploadStarted: boolean[] = []
     services.sync.syncPendingSales.mockImplementation(async () => {
       onlineWhenUploadStarted.push(services.online.isOnline.value)
+      return emptyRun
     })
     const { wrapper } = await mountTill('/warehouse', services)
 

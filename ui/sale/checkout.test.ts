@@ -116,9 +116,14 @@ describe('recordSale', () => {
     ['a refusal', { status: 422, body: { message: 'Stock mismatch' } }, 'Stock mismatch', 1],
     ['an error status', { status: 500, body: {} }, 'Request failed with status code 500', 1],
     // The server wants a new sign-in: no fault of the sale's, which waits unmarked.
-    ['a sign-in request', { status: 401, body: { message: 'Unauthenticated.' } }, 'Unauthenticated.', 0],
+    [
+      'a sign-in request',
+      { status: 401, body: { message: 'Unauthenticated.' } },
+      'Unauthenticated.',
+      0,
+    ],
   ])(
-    'online, %s keeps the sale queued with the server\'s answer to show',
+    "online, %s keeps the sale queued with the server's answer to show",
     async (_case, reply, refusal, failed) => {
       const { env, rows } = till(() => reply)
       await expect(recordSale(env, document, true)).resolves.toEqual({

@@ -129,6 +129,9 @@ async function markRefused(
   try {
     await env.store.markSaleFailed(saleId, message)
   } catch (error) {
-    env.log.warn(`Sale ${offlineRef} was refused (${message}), but could not be marked failed:`, error)
+    env.log.warn(
+      `Sale ${offlineRef} was refused (${message}), but could not be marked failed:`,
+      error,
+    )
   }
 }

@@ -270,7 +270,11 @@ export function createPosScreen(
         staff: saleStaff(pageRun),
       })
       const soldChange = showsChange.value ? change.value : null
-      const { reference, notKept, refusal: refused } = await recordSale(
+      const {
+        reference,
+        notKept,
+        refusal: refused,
+      } = await recordSale(
         { http: services.http, apiRoot: services.apiRoot, store, sync, log, contact: status },
         document,
         isOnline.value,

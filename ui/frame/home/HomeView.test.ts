@@ -3,12 +3,7 @@ import { flushPromises, type VueWrapper } from '@vue/test-utils'
 import { afterEach, describe, expect, it, vi } from 'vitest'
 import { formatDate } from '../dates'
 import { mountTill } from '../testing/mountTill'
-import {
-  emptyRun,
-  memoryStore,
-  tillServices,
-  type StoreContents,
-} from '../testing/tillServices'
+import { emptyRun, memoryStore, tillServices, type StoreContents } from '../testing/tillServices'
 
 let wrapper: VueWrapper | undefined
 afterEach(() => {
@@ -166,7 +161,10 @@ describe('HomeView', () => {
   })
 
   it.each([
-    [{ sent: 1, notSent: 2, firstReason: 'server unreachable' }, '2 orders not sent: server unreachable'],
+    [
+      { sent: 1, notSent: 2, firstReason: 'server unreachable' },
+      '2 orders not sent: server unreachable',
+    ],
     [{ sent: 0, notSent: 1, firstReason: 'Stock mismatch' }, '1 orders not sent: Stock mismatch'],
   ])('warns when Sync Orders left sales unsent (%o)', async (run, message) => {
     const { wrapper, services } = await openHome({ pendingCount: 3 })
