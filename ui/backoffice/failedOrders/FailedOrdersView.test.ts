@@ -183,6 +183,23 @@ describe('FailedOrdersView', () => {
     expect(store.sales[1]).toMatchObject({ synced: 0, sync_failed: 1, sync_error: 'b' })
   })
 
+  it.each<[string, FakeReply, string]>([
+    ['no answer', 'no reply', 'Not sent: server unreachable'],
+    [
+      'a sign-in request',
+      { status: 401, body: { message: 'Unauthenticated.' } },
+      'Not sent: Unauthenticated.',
+    ],
+  ])('keeps the refusal on a row whose retry met %s, and says why', async (_c, reply, said) => {
+    const { view } = await openFailedOrders([failedSale(1, 10, 'Stock mismatch')], () => reply)
+    await view.get('tbody tr button').trigger('click')
+    await flushPromises()
+    expect(view.get('.toast').text()).toBe(said)
+    expect(rows(view).map((row) => [row[1], row[5]])).toEqual([
+      ['OFF-20240523-1001', 'Stock mismatch'],
+    ])
+  })
+
   it('retries everything through one upload run, then reads the list again', async () => {
     const { view, requests } = await openFailedOrders(
       [failedSale(1, 10, 'a'), failedSale(2, 20, 'b')],
