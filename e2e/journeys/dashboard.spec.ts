@@ -84,8 +84,9 @@ test('offline, the sync cards answer "You are offline." and the pill says Offlin
     await expect(toast(page)).toHaveCSS('background-color', 'rgb(220, 38, 38)')
     await expect(toast(page)).toBeHidden()
   }
+  // Back online, the pill claims no contact with the server that this run has not made.
   await till.goOnline(page)
-  await expect(page.locator('.pill.online')).toBeVisible()
+  await expect(page.locator('.pill.unknown')).toHaveText('Online')
 })
 
 test('a sale the server refuses shows as the red Failed Orders badge until it is accepted', async ({
@@ -107,7 +108,9 @@ test('a sale the server refuses shows as the red Failed Orders badge until it is
   await expect(failed).toHaveClass(/alert/)
 
   await card(page, 'Sync Orders').click()
-  await expect(toast(page)).toHaveText('Orders synced!')
+  await expect(toast(page)).toHaveText(`1 orders not sent: ${reason}`)
+  await expect(toast(page)).toHaveCSS('background-color', 'rgb(245, 158, 11)')
+  await expect(page.locator('.pill.waiting')).toHaveText('1 waiting')
   await expect(card(page, 'Sync Orders').locator('.line')).toHaveText('1 orders pending sync')
   await expect(card(page, 'Sync Orders').locator('.badge')).toHaveText('1')
   await expect(failed.locator('.badge')).toHaveText('1')

@@ -24,9 +24,9 @@ async function queued(ref: string): Promise<unknown[]> {
   })) as unknown[]
 }
 
-async function syncOrders(page: Page): Promise<void> {
+async function syncOrders(page: Page, says: string | RegExp = 'Orders synced!'): Promise<void> {
   await card(page, 'Sync Orders').click()
-  await expect(page.getByRole('status')).toHaveText('Orders synced!')
+  await expect(page.getByRole('status')).toHaveText(says)
   await expect(page.getByRole('status')).toBeHidden()
 }
 
@@ -49,9 +49,9 @@ test('a save whose answer was lost is stored once, and the retry takes its numbe
   await queueSale(page, ref)
 
   // hq stores the sale and closes the connection unanswered. A browser may resend the request
-  // by itself on a fresh connection; otherwise the till records "Network Error" and the next run
-  // sends the sale again. Either way hq is sent it twice and keeps it once.
-  await syncOrders(page)
+  // by itself on a fresh connection; otherwise the sale stays queued, the till says it was not
+  // sent, and the next run sends it again. Either way hq is sent it twice and keeps it once.
+  await syncOrders(page, /^(Orders synced!|1 orders not sent: server unreachable)$/)
   await syncOrders(page)
 
   await expect.poll(() => till.hq.saveRequests()).toBe(2)
@@ -90,7 +90,7 @@ test('markup in a product name from the server is shown as text and never runs',
   expect(await page.evaluate(() => '__ran' in window)).toBe(false)
 })
 
-test('a session the server revoked fails the upload with its message and loses no sale', async ({
+test('a session the server revoked keeps the sale queued and asks for a new sign-in', async ({
   page,
 }) => {
   const ref = 'OFF-20261216-7302'
@@ -98,15 +98,21 @@ test('a session the server revoked fails the upload with its message and loses n
   await till.hq.revokeSessions()
   await queueSale(page, ref)
 
-  await syncOrders(page)
+  await syncOrders(page, '1 orders not sent: Unauthenticated.')
+  // Not the sale's fault: it waits as it was, with the reason kept for the log.
   expect(await queued(ref)).toEqual([
-    { synced: 0, sync_failed: 1, sync_error: 'Unauthenticated.', server_invoice_number: null },
+    { synced: 0, sync_failed: 0, sync_error: 'Unauthenticated.', server_invoice_number: null },
   ])
   expect(await ordersFor(ref)).toEqual([])
-  // The till does not end the session by itself: the dashboard stays.
-  await expect(card(page, 'Failed Orders').locator('.badge')).toHaveText('1')
+  // The till does not end the session by itself: the dashboard stays, and asks.
+  await expect(card(page, 'Failed Orders').locator('.badge')).toBeHidden()
+  await expect(page.getByRole('alert')).toContainText('The server asks for a new sign-in.')
 
   await page.getByRole('button', { name: 'Log out' }).click()
+  await page
+    .getByRole('alertdialog', { name: /^1 sale is not uploaded yet\./ })
+    .getByRole('button', { name: 'Log out' })
+    .click()
   // Signing out reloads the interface, which then shows the login screen.
   await expect(page.getByRole('button', { name: 'Sign In to POS' })).toBeVisible()
   await signIn(page, till)

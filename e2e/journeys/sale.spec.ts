@@ -110,6 +110,11 @@ test('a refused post is queued, an offline sale is saved offline, and both uploa
   const refused = await sellOne(page, 'Complete Sale')
   expect(refused).toMatch(/^OFF-\d{8}-\d{4} \(queued\)$/)
   await expect(success(page).getByRole('heading')).toHaveText('Sale Complete!')
+  const note = success(page).getByRole('note')
+  await expect(note).toHaveText(
+    'Not accepted by the server yet: Stock mismatch. It will be sent again.',
+  )
+  await expect(note).toHaveCSS('color', 'rgb(146, 64, 14)')
   await success(page).getByRole('button', { name: 'New Sale' }).click()
 
   await till.goOffline(page)

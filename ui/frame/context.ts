@@ -5,6 +5,7 @@ import type { PageRunValues } from '../server/pageRun'
 import type { SessionService } from '../server/SessionService'
 import type { SyncService } from '../server/SyncService'
 import type { OnlineState } from './onlineState'
+import type { ServerStatus } from './serverStatus'
 
 /** What the screens work with; start-up provides the real ones, tests provide doubles. */
 export interface TillServices {
@@ -12,6 +13,8 @@ export interface TillServices {
   sync: SyncService
   store: typeof LocalStore
   online: OnlineState
+  /** The link to the server as the last calls found it, and the queue's size. */
+  status: ServerStatus
   pageRun: PageRunValues
   /** The interface's HTTP client, with the session's default headers. */
   http: AxiosInstance

@@ -3,7 +3,7 @@ import { createRouter, createWebHistory } from 'vue-router'
 import { config, currentApiRoot, defaultServerAddress } from '../server/config'
 import { http, setJsonHeaders } from '../server/http'
 import { pageRun, publishUserKeys } from '../server/pageRun'
-import { SessionService, SyncService } from '../server/services'
+import { serverStatus, SessionService, SyncService } from '../server/services'
 import { readCatalogueAhead } from '../sale/catalogueAhead'
 import { LocalStore } from '../store/LocalStore'
 import App from './App.vue'
@@ -41,6 +41,7 @@ export async function startInterface(): Promise<void> {
       sync: SyncService,
       store: LocalStore,
       online,
+      status: serverStatus,
       pageRun,
       http,
       apiRoot: currentApiRoot,
@@ -73,9 +74,9 @@ async function readStoredSession(): Promise<void> {
   }
   const token = SessionService.getAuthToken()
   if (token) SessionService.setAuthToken(token)
-  // A session kept from an earlier run still names who sells and where.
+  // A session kept from an earlier run (or signed in offline) still names who sells and where.
   const user = SessionService.getAuthUser()
-  if (token && user) publishUserKeys(pageRun, user)
+  if (SessionService.isLoggedIn() && user) publishUserKeys(pageRun, user)
 }
 
 // Should a fetch ahead fail, opening the screen tries again.

@@ -193,6 +193,7 @@ describe('PosView', () => {
       'Sale Complete!',
       ' (queued)',
     ],
+    ['an unanswered post', true, 'no reply', 'Sale Complete!', ' (queued)'],
     // A captive portal's page is no answer of the server's: the sale did not reach it.
     [
       'a post answered by an HTML page',
@@ -217,6 +218,13 @@ describe('PosView', () => {
     expect(dialog(view).text()).toContain(heading)
     expect(dialog(view).get('.reference').text()).toBe(queued.offline_ref + suffix)
     expect(store.markSaleSynced).not.toHaveBeenCalled()
+    // Only the server's refusal marks the sale failed, and says so in amber.
+    const refused = reply !== 'no reply' && reply.status === 422 && online
+    expect(store.markSaleFailed.mock.calls).toEqual(refused ? [[1, 'No.']] : [])
+    const note = dialog(view).find('.refusal')
+    expect(note.exists() && note.text()).toBe(
+      refused && 'Not accepted by the server yet: No. It will be sent again.',
+    )
   })
 
   describe('when the disk is full', () => {

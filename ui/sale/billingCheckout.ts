@@ -26,7 +26,10 @@ export interface SoldSale {
 }
 
 export interface BillingCheckoutEnvironment {
-  services: Pick<TillServices, 'store' | 'sync' | 'online' | 'pageRun' | 'http' | 'apiRoot'>
+  services: Pick<
+    TillServices,
+    'store' | 'sync' | 'online' | 'pageRun' | 'http' | 'apiRoot' | 'status'
+  >
   notify: (text: string, kind?: ToastKind) => void
   log: Pick<Console, 'warn'>
   cart: BillingCart
@@ -46,6 +49,8 @@ export function createBillingCheckout(env: BillingCheckoutEnvironment) {
   const splitCash = ref<AmountField>(0)
   const splitCard = ref<AmountField>(0)
   const referenceShown = ref('')
+  // The server's answer to a sale it did not take at checkout; the sale waits in the queue.
+  const refusal = ref('')
   const confirming = ref(false)
   const lastSale = shallowRef<SoldSale | null>(null)
   const change = computed(() => amountOf(tendered.value) - grandTotal.value)
@@ -83,8 +88,19 @@ export function createBillingCheckout(env: BillingCheckoutEnvironment) {
         staff: saleStaff(pageRun),
       })
       const soldChange = showsChange.value ? change.value : null
-      const { reference, notKept } = await recordSale(
-        { http: services.http, apiRoot: services.apiRoot, store, sync, log },
+      const {
+        reference,
+        notKept,
+        refusal: refused,
+      } = await recordSale(
+        {
+          http: services.http,
+          apiRoot: services.apiRoot,
+          store,
+          sync,
+          log,
+          contact: services.status,
+        },
         document,
         isOnline.value,
       )
@@ -94,6 +110,7 @@ export function createBillingCheckout(env: BillingCheckoutEnvironment) {
           'warn',
         )
       referenceShown.value = reference
+      refusal.value = refused ?? ''
       lastSale.value = { document, reference, at: new Date(), change: soldChange }
       env.showSuccess()
     } catch (error) {
@@ -112,6 +129,7 @@ export function createBillingCheckout(env: BillingCheckoutEnvironment) {
     splitCash,
     splitCard,
     referenceShown,
+    refusal,
     confirming,
     lastSale,
     change,

@@ -38,6 +38,17 @@ function till(answer: () => FakeReply | Promise<FakeReply>) {
   return { env, store, sync, rows, log, events, requests }
 }
 
+/** What the checkout reports of the link to the server, in order. */
+function reportedContacts(env: Record<string, unknown>): string[] {
+  const contacts: string[] = []
+  env.contact = {
+    answered: () => void contacts.push('answered'),
+    unanswered: () => void contacts.push('unanswered'),
+    signInNeeded: () => void contacts.push('sign in'),
+  }
+  return contacts
+}
+
 const accepted = (number: unknown): FakeReply => ({
   status: 201,
   body: { data: { order: { invoice_number: number } } },
@@ -79,19 +90,51 @@ describe('recordSale', () => {
   )
 
   it.each([
-    ['a refusal', { status: 422, body: { message: 'No.' } } as FakeReply],
-    ['no answer', 'no reply' as FakeReply],
+    ['no answer', 'no reply' as FakeReply, 'unanswered'],
     // A captive portal's page is not the server's answer: the sale may never have reached it.
-    ['a page that is not JSON', { status: 200, body: '<html>Wi-Fi login</html>' } as FakeReply],
-  ])('online, %s leaves the sale queued and marks the reference queued', async (_case, reply) => {
-    const { env, rows, events } = till(() => reply)
-    await expect(recordSale(env, document, true)).resolves.toEqual({
-      reference: 'OFF-20261214-4821 (queued)',
-      accepted: false,
-    })
-    expect(events).toEqual(['queue', 'post'])
-    expect(rows).toMatchObject([{ offline_ref: document.offline_ref, synced: 0, sync_failed: 0 }])
-  })
+    [
+      'a page that is not JSON',
+      { status: 200, body: '<html>Wi-Fi login</html>' } as FakeReply,
+      'unanswered',
+    ],
+  ])(
+    'online, %s leaves the sale queued, not failed, and marks the reference queued',
+    async (_case, reply, contact) => {
+      const { env, rows, events } = till(() => reply)
+      const contacts = reportedContacts(env)
+      await expect(recordSale(env, document, true)).resolves.toEqual({
+        reference: 'OFF-20261214-4821 (queued)',
+        accepted: false,
+      })
+      expect(events).toEqual(['queue', 'post'])
+      expect(rows).toMatchObject([{ offline_ref: document.offline_ref, synced: 0, sync_failed: 0 }])
+      expect(contacts).toEqual([contact])
+    },
+  )
+
+  it.each([
+    ['a refusal', { status: 422, body: { message: 'Stock mismatch' } }, 'Stock mismatch', 1],
+    ['an error status', { status: 500, body: {} }, 'Request failed with status code 500', 1],
+    // The server wants a new sign-in: no fault of the sale's, which waits unmarked.
+    [
+      'a sign-in request',
+      { status: 401, body: { message: 'Unauthenticated.' } },
+      'Unauthenticated.',
+      0,
+    ],
+  ])(
+    "online, %s keeps the sale queued with the server's answer to show",
+    async (_case, reply, refusal, failed) => {
+      const { env, rows } = till(() => reply)
+      await expect(recordSale(env, document, true)).resolves.toEqual({
+        reference: 'OFF-20261214-4821 (queued)',
+        accepted: false,
+        refusal,
+      })
+      expect(rows).toMatchObject([{ synced: 0, sync_failed: failed }])
+      if (failed) expect(rows[0]!.sync_error).toBe(refusal)
+    },
+  )
 
   it('offline, queues the sale without a request', async () => {
     const { env, rows, requests } = till(() => ({ status: 200 }))

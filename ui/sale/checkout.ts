@@ -1,15 +1,19 @@
 import type { AxiosInstance } from 'axios'
 import { readBody } from '../server/answer'
+import { unreported, type ContactReport } from '../server/contact'
 import { present } from '../server/records'
+import { saveFailure } from '../server/saveFailure'
 import { saleBody, type SyncService } from '../server/SyncService'
 import type { LocalStore, SaleInput } from '../store/LocalStore'
 
 export interface CheckoutEnvironment {
   http: AxiosInstance
   apiRoot: () => string
-  store: Pick<typeof LocalStore, 'savePendingSale' | 'markSaleSynced'>
+  store: Pick<typeof LocalStore, 'savePendingSale' | 'markSaleSynced' | 'markSaleFailed'>
   sync: Pick<SyncService, 'keepFromUploads' | 'returnToUploads'>
   log: Pick<Console, 'warn'>
+  /** Told whether the post got an answer of the server's. */
+  contact?: ContactReport
 }
 
 /** Where a save answer holds the invoice number, else the sale's own offline reference. */
@@ -22,6 +26,8 @@ export interface RecordedSale {
   accepted: boolean
   /** The store's failure, for a sale that only the server holds. */
   notKept?: unknown
+  /** The server's answer to a sale it did not take; the sale waits in the queue. */
+  refusal?: string
 }
 
 /** The billing screen reads only `data.order.invoice_number` of a save answer. */
@@ -75,14 +81,28 @@ async function queueAndPost(
     notKept = error
   }
 
+  const contact = env.contact ?? unreported
   let reference: string
   try {
     const reply = await env.http.post<unknown>(`${env.apiRoot()}/pos/save`, saleBody(sale))
     reference = String(invoiceNumberOf(readBody(reply), sale.offline_ref))
-  } catch {
+  } catch (error) {
     if (saleId === undefined) throw notKept
-    return { reference: `${sale.offline_ref} (queued)`, accepted: false, uploaded: false }
+    const failure = saveFailure(error)
+    const queued = { reference: `${sale.offline_ref} (queued)`, accepted: false, uploaded: false }
+    if (failure.kind === 'unreached') {
+      contact.unanswered()
+      return queued
+    }
+    // An answer of the server's that refuses the sale, or asks for a new sign-in first.
+    if (failure.kind === 'signInNeeded') contact.signInNeeded()
+    else {
+      contact.answered()
+      await markRefused(env, saleId, sale.offline_ref, failure.message)
+    }
+    return { ...queued, refusal: failure.message }
   }
+  contact.answered()
 
   if (saleId === undefined) {
     env.log.warn(`Sale ${sale.offline_ref} was accepted, but the till could not keep it:`, notKept)
@@ -96,5 +116,22 @@ async function queueAndPost(
     // the server answers that with the same order, and the row is marked then.
     env.log.warn(`Sale ${sale.offline_ref} was accepted, but could not be marked uploaded:`, error)
     return { reference, accepted: true, uploaded: false }
+  }
+}
+
+// The sale stays queued whatever happens here; only its mark for the failed-orders list is lost.
+async function markRefused(
+  env: CheckoutEnvironment,
+  saleId: number,
+  offlineRef: string,
+  message: string,
+): Promise<void> {
+  try {
+    await env.store.markSaleFailed(saleId, message)
+  } catch (error) {
+    env.log.warn(
+      `Sale ${offlineRef} was refused (${message}), but could not be marked failed:`,
+      error,
+    )
   }
 }

@@ -145,6 +145,7 @@ export function createPosScreen(
     cart.emptyCart()
     cart.customer.value = null
     checkout.referenceShown.value = ''
+    checkout.refusal.value = ''
     dialog.value = ''
   }
 

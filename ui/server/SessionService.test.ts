@@ -1,5 +1,6 @@
-import { describe, expect, it } from 'vitest'
+import { describe, expect, it, vi } from 'vitest'
 import { setJsonHeaders } from './http'
+import { OFFLINE_ITERATIONS } from './offlineSignIn'
 import type { PageRunValues } from './pageRun'
 import { createSessionService } from './SessionService'
 import { fakeHttp, type FakeReply } from './testing/fakeHttp'
@@ -9,20 +10,35 @@ const API = 'http://hq.test/api/v1'
 
 function setUp(
   reply: FakeReply | (() => FakeReply),
-  stored: { settings?: Record<string, string>; secrets?: Record<string, string> } = {},
+  stored: {
+    settings?: Record<string, string>
+    secrets?: Record<string, string>
+    offlineIterations?: number
+  } = {},
 ) {
   const { client, requests } = fakeHttp(typeof reply === 'function' ? reply : () => reply)
   setJsonHeaders(client)
   const settings = memorySettings(stored.settings)
   const secrets = memorySecrets(stored.secrets)
   const pageRun: PageRunValues = {}
-  const session = createSessionService({ http: client, apiRoot: API, settings, secrets, pageRun })
+  const clock = { now: Date.parse('2026-12-14T10:00:00.000Z') }
+  const session = createSessionService({
+    http: client,
+    apiRoot: API,
+    settings,
+    secrets,
+    pageRun,
+    log: { error: vi.fn() },
+    // Cut down from the real work, which one test below keeps.
+    offlineIterations: 'offlineIterations' in stored ? stored.offlineIterations : 1000,
+    now: () => clock.now,
+  })
   // Any later call shows which headers the client now sends by default.
   const headersOfNextCall = async () => {
     await client.get(`${API}/probe`).catch(() => undefined)
     return requests.at(-1)!.headers
   }
-  return { session, requests, settings, secrets, pageRun, headersOfNextCall }
+  return { session, requests, settings, secrets, pageRun, headersOfNextCall, clock }
 }
 
 const user = { id: 3, name: 'Asha', warehouse: { id: 1, name: 'Main Store' } }
@@ -185,5 +201,127 @@ describe('the stored session', () => {
     expect(session.getAuthUser()).toBeNull()
     expect(session.getSelectedWarehouse()).toBeNull()
     expect(session.getUserName()).toBe('User')
+  })
+})
+
+describe('offline sign-in', () => {
+  /** A till where the cashier signed in online once, then signed out; the server may vanish. */
+  async function signedInOnceThenOut() {
+    const server = { reachable: true }
+    const till = setUp(() =>
+      server.reachable ? { status: 200, body: { data: { token: 'T1', user } } } : 'no reply',
+    )
+    await till.session.login('asha@tillora.test', 'counter-7391')
+    await till.session.logout()
+    server.reachable = false
+    return till
+  }
+
+  it('lets the last user in again without the server, with no token and nothing of the password kept', async () => {
+    const { session, settings, secrets, headersOfNextCall } = await signedInOnceThenOut()
+
+    await expect(session.login('asha@tillora.test', 'counter-7391')).resolves.toEqual({
+      token: '',
+      user,
+    })
+
+    expect(session.isLoggedIn()).toBe(true)
+    expect(session.isOfflineSession()).toBe(true)
+    expect(session.getUserName()).toBe('Asha')
+    expect(session.getWarehouseName()).toBe('Main Store')
+    expect(secrets.values.has('auth_token')).toBe(false)
+    expect((await headersOfNextCall())['Authorization']).toBeUndefined()
+    const stored = [...settings.values.values(), ...secrets.values.values()].join('\n')
+    expect(stored).not.toContain('counter-7391')
+
+    // Signing out ends the offline session too.
+    await session.logout()
+    expect(session.isLoggedIn()).toBe(false)
+  })
+
+  it.each([
+    ['another e-mail', 'ravi@tillora.test', 'counter-7391'],
+    ['a wrong password', 'asha@tillora.test', 'counter-7392'],
+    ['the e-mail in other letters', 'Asha@tillora.test', 'counter-7391'],
+  ])('refuses %s as it would without the check', async (_case, email, password) => {
+    const { session } = await signedInOnceThenOut()
+    await expect(session.login(email, password)).rejects.toThrow('Network Error')
+    expect(session.isLoggedIn()).toBe(false)
+  })
+
+  it('never checks offline when the server answered, nor before anyone signed in online here', async () => {
+    const refused = setUp({ status: 401, body: { message: 'Invalid credentials' } })
+    await expect(refused.session.login('asha@tillora.test', 'pw')).rejects.toThrow(
+      'Request failed with status code 401',
+    )
+
+    const fresh = setUp('no reply')
+    await expect(fresh.session.signInOffline('asha@tillora.test', 'pw')).resolves.toBeNull()
+    expect(fresh.settings.values.size).toBe(0)
+  })
+
+  it('makes wrong attempts wait longer and longer, the right password included, and forgets them once in', async () => {
+    const { session, clock } = await signedInOnceThenOut()
+    const attempt = (password: string) => session.signInOffline('asha@tillora.test', password)
+
+    for (let i = 0; i < 3; i++) await expect(attempt('wrong')).resolves.toBeNull()
+    await expect(attempt('counter-7391')).rejects.toThrow(
+      'Too many attempts. Try again in 30 seconds.',
+    )
+    clock.now += 30_000
+    await expect(attempt('wrong')).resolves.toBeNull()
+    clock.now += 59_000
+    await expect(attempt('counter-7391')).rejects.toThrow(
+      'Too many attempts. Try again in 1 second.',
+    )
+    clock.now += 1_000
+    await expect(attempt('counter-7391')).resolves.toEqual(user)
+
+    await session.logout()
+    await expect(attempt('wrong')).resolves.toBeNull()
+    await expect(attempt('counter-7391')).resolves.toEqual(user)
+  })
+
+  it('lets only the last user who signed in online in', async () => {
+    const replies: Record<string, unknown> = {
+      'asha@tillora.test': { token: 'T1', user },
+      'ravi@tillora.test': { token: 'T2', user: { name: 'Ravi' } },
+    }
+    const server = { reachable: true }
+    const { session, requests } = setUp(() =>
+      server.reachable
+        ? { status: 200, body: replies[(requests.at(-1)!.body as { email: string }).email] }
+        : 'no reply',
+    )
+    await session.login('asha@tillora.test', 'asha-pw')
+    await session.logout()
+    await session.login('ravi@tillora.test', 'ravi-pw')
+    await session.logout()
+    server.reachable = false
+
+    await expect(session.signInOffline('asha@tillora.test', 'asha-pw')).resolves.toBeNull()
+    await expect(session.signInOffline('ravi@tillora.test', 'ravi-pw')).resolves.toEqual({
+      name: 'Ravi',
+    })
+  })
+
+  it('keeps a salted PBKDF2-SHA256 hash of the full work, new salt at every sign-in', async () => {
+    const { session, settings } = setUp(
+      { status: 200, body: { token: 'T1', user } },
+      { offlineIterations: undefined },
+    )
+    const verifier = async () => {
+      await session.login('asha@tillora.test', 'counter-7391')
+      await session.logout()
+      return JSON.parse(settings.values.get('offline_sign_in')!) as Record<string, unknown>
+    }
+    const first = await verifier()
+    const second = await verifier()
+
+    expect(first.iterations).toBe(OFFLINE_ITERATIONS)
+    expect(OFFLINE_ITERATIONS).toBeGreaterThanOrEqual(600_000)
+    expect(first.salt).not.toBe(second.salt)
+    expect(first.hash).not.toBe(second.hash)
+    expect(Object.keys(first).sort()).toEqual(['email', 'hash', 'iterations', 'salt', 'user'])
   })
 })

@@ -1,5 +1,15 @@
 import type { AxiosInstance } from 'axios'
+import { serverFailure } from './failure'
 import { setBearerToken } from './http'
+import {
+  afterFailure,
+  makeVerifier,
+  OFFLINE_ITERATIONS,
+  readAttempts,
+  readVerifier,
+  secondsToWait,
+  verifies,
+} from './offlineSignIn'
 import type { PageRunValues } from './pageRun'
 import { isRecord, present, type ServerRecord } from './records'
 import type { SecretStore } from './secrets'
@@ -16,12 +26,27 @@ export interface SessionEnvironment {
   /** Where the bearer token is kept: it is a secret, so never in `settings`. */
   secrets: SecretStore
   pageRun: PageRunValues
+  log: Pick<Console, 'error'>
+  /** PBKDF2 work of the offline sign-in's verifier; tests ask for less. */
+  offlineIterations?: number
+  now?: () => number
 }
 
 export interface SessionService {
   /** Reads the stored token once, so that `isLoggedIn` can answer at once from then on. */
   loadStoredToken(): Promise<string | null>
+  /**
+   * Signs in with the server. When no answer of the server's comes back, the last user who
+   * signed in online here is let in by the offline check instead (`token` is then empty).
+   */
   login(email: string, password: string): Promise<{ token: string; user: UserRecord }>
+  /**
+   * Lets the last user who signed in online sign in again without the server: their user record,
+   * or null for another e-mail or a wrong password. Throws while attempts must wait.
+   */
+  signInOffline(email: string, password: string): Promise<UserRecord | null>
+  /** Signed in by the offline check: there is no token until the next online sign-in. */
+  isOfflineSession(): boolean
   logout(): Promise<void>
   isLoggedIn(): boolean
   restoreSession(): boolean
@@ -36,10 +61,41 @@ export interface SessionService {
 const TOKEN_KEY = 'auth_token'
 const USER_KEY = 'auth_user'
 const WAREHOUSE_KEY = 'selected_warehouse'
+// Kept in the web view's storage, apart from the token in the host's secret store: whoever has
+// one of the two does not also have the other. Not in the database either, which backups and
+// support copies carry.
+const VERIFIER_KEY = 'offline_sign_in'
+const ATTEMPTS_KEY = 'offline_sign_in_attempts'
+const OFFLINE_SESSION_KEY = 'offline_session'
+
+/** The wait an offline sign-in must keep after too many wrong attempts. */
+export function attemptsWaitMessage(seconds: number): string {
+  return `Too many attempts. Try again in ${seconds} ${seconds === 1 ? 'second' : 'seconds'}.`
+}
 
 export function createSessionService(env: SessionEnvironment): SessionService {
-  const { http, apiRoot, settings, secrets, pageRun } = env
+  const { http, apiRoot, settings, secrets, pageRun, log } = env
+  const iterations = env.offlineIterations ?? OFFLINE_ITERATIONS
+  const now = env.now ?? Date.now
   let token: string | null = null
+  // The verifier of the last online sign-in, while its slow hash is made.
+  let remembering: Promise<void> = Promise.resolve()
+
+  function storeUser(user: UserRecord): void {
+    settings.setItem(USER_KEY, JSON.stringify(user))
+    const warehouse = present(user, 'warehouse')
+    if (warehouse !== undefined) settings.setItem(WAREHOUSE_KEY, JSON.stringify(warehouse))
+  }
+
+  // Made after the sign-in has answered, so the cashier does not wait for the slow hash. The
+  // verifier of an earlier user is gone at once: only the last user who signed in may get in
+  // offline.
+  function rememberForOffline(email: string, password: string, user: UserRecord): void {
+    settings.removeItem(VERIFIER_KEY)
+    remembering = makeVerifier(email, password, user, iterations)
+      .then((verifier) => settings.setItem(VERIFIER_KEY, JSON.stringify(verifier)))
+      .catch((error: unknown) => log.error('Offline sign-in could not be prepared:', error))
+  }
 
   function readRecord(key: string): ServerRecord | null {
     const text = settings.getItem(key)
@@ -59,7 +115,17 @@ export function createSessionService(env: SessionEnvironment): SessionService {
     },
 
     async login(email, password) {
-      const reply = await http.post<unknown>(`${apiRoot}/auth/login`, { email, password })
+      let reply
+      try {
+        reply = await http.post<unknown>(`${apiRoot}/auth/login`, { email, password })
+      } catch (error) {
+        const failure = serverFailure(error)
+        if (failure && !failure.replied) {
+          const user = await service.signInOffline(email, password)
+          if (user) return { token: '', user }
+        }
+        throw error
+      }
       const payload = present(reply.data, 'data') ?? reply.data
       const received = present(payload, 'token') ?? present(payload, 'access_token')
       if (typeof received !== 'string' || received === '') {
@@ -70,13 +136,35 @@ export function createSessionService(env: SessionEnvironment): SessionService {
 
       // The secret first: if the host cannot keep it, nothing at all is stored.
       await secrets.set(TOKEN_KEY, received)
-      settings.setItem(USER_KEY, JSON.stringify(user))
-      const warehouse = present(user, 'warehouse')
-      if (warehouse !== undefined) settings.setItem(WAREHOUSE_KEY, JSON.stringify(warehouse))
+      storeUser(user)
+      settings.removeItem(OFFLINE_SESSION_KEY)
+      settings.removeItem(ATTEMPTS_KEY)
       token = received
       setBearerToken(http, received)
+      rememberForOffline(email, password, user)
       return { token: received, user }
     },
+
+    async signInOffline(email, password) {
+      const attempts = readAttempts(settings.getItem(ATTEMPTS_KEY))
+      const wait = secondsToWait(attempts, now())
+      if (wait > 0) throw new Error(attemptsWaitMessage(wait))
+      await remembering
+      const verifier = readVerifier(settings.getItem(VERIFIER_KEY))
+      // No one signed in online here yet: there is nothing to guess at.
+      if (!verifier) return null
+      if (!(await verifies(verifier, email, password))) {
+        settings.setItem(ATTEMPTS_KEY, JSON.stringify(afterFailure(attempts, now())))
+        return null
+      }
+      settings.removeItem(ATTEMPTS_KEY)
+      storeUser(verifier.user)
+      settings.setItem(OFFLINE_SESSION_KEY, verifier.email)
+      setBearerToken(http, token)
+      return verifier.user
+    },
+
+    isOfflineSession: () => settings.getItem(OFFLINE_SESSION_KEY) !== null,
 
     async logout() {
       // The stored token first: if the host cannot delete it, the till stays signed in as it was
@@ -84,10 +172,13 @@ export function createSessionService(env: SessionEnvironment): SessionService {
       await secrets.delete(TOKEN_KEY)
       token = null
       settings.removeItem(USER_KEY)
+      settings.removeItem(OFFLINE_SESSION_KEY)
       setBearerToken(http, null)
+      // The interface is reloaded next: the verifier must be stored by then.
+      await remembering
     },
 
-    isLoggedIn: () => token !== null && token !== '',
+    isLoggedIn: () => (token !== null && token !== '') || service.isOfflineSession(),
 
     restoreSession() {
       setBearerToken(http, token)

@@ -61,6 +61,11 @@ function memoryStore(sales: PendingSale[] = []) {
         { sync_failed: 1, sync_error: message },
       )
     },
+    noteSaleUnsent: async (id: number, message: string) => {
+      calls.push(`unsent ${id} ${message}`)
+      const row = sales.find((row) => row.id === id)!
+      if (row.sync_failed === 0) row.sync_error = message
+    },
     saveProducts: async (list: readonly ProductInput[]) => {
       store.products = list
     },
@@ -80,14 +85,21 @@ function setUp(
   setJsonHeaders(client)
   const log = { warn: vi.fn(), error: vi.fn() }
   const platform = { online }
+  const contacts: string[] = []
+  const contact = {
+    answered: () => void contacts.push('answered'),
+    unanswered: () => void contacts.push('unanswered'),
+    signInNeeded: () => void contacts.push('sign in'),
+  }
   const sync = createSyncService({
     http: client,
     apiRoot: API,
     store,
     platformOnline: () => platform.online,
     log,
+    contact,
   })
-  return { sync, requests, log, platform }
+  return { sync, requests, log, platform, contacts }
 }
 
 function deferred<T>() {
@@ -104,7 +116,7 @@ const unreadable = [
 
 describe('syncPendingSales', () => {
   it.each(unreadable)(
-    'records a sale as failed when the 200 answer is %s, and sends it again',
+    'keeps a sale queued, not failed, when the 200 answer is %s, and sends it again',
     async (_case, body) => {
       const store = memoryStore([sale(1, '2024-05-23T10:00:01.000Z')])
       const replies: FakeReply[] = [
@@ -114,7 +126,8 @@ describe('syncPendingSales', () => {
       const { sync } = setUp(() => replies.shift()!, store)
 
       await sync.syncPendingSales()
-      expect(store.calls).toEqual(['read queue', "failed 1 The server's answer could not be read"])
+      expect(store.calls).toEqual(['read queue', "unsent 1 The server's answer could not be read"])
+      expect(store.sales[0]).toMatchObject({ synced: 0, sync_failed: 0 })
 
       await sync.syncPendingSales()
       expect(store.calls.at(-1)).toBe('synced 1 INV-9')
@@ -160,27 +173,75 @@ describe('syncPendingSales', () => {
     expect(recordedWhenSent).toEqual([1, 2, 3, 4])
   })
 
-  it('records why each sale failed and goes on with the next', async () => {
+  it('records why each refused sale failed and goes on with the next', async () => {
     const store = memoryStore([1, 2, 3, 4].map((id) => sale(id, `2024-05-23T10:00:0${id}.000Z`)))
     const replies: FakeReply[] = [
       { status: 422, body: { message: 'Stock mismatch' } },
       { status: 500, body: { error: 'boom' } },
-      'no reply',
+      { status: 200, body: { invoice_number: 'INV-3' } },
       { status: 422, body: { message: '' } },
     ]
-    const { sync } = setUp(() => replies.shift()!, store)
+    const { sync, contacts } = setUp(() => replies.shift()!, store)
 
-    await expect(sync.syncPendingSales()).resolves.toBeUndefined()
+    await expect(sync.syncPendingSales()).resolves.toEqual({
+      offline: false,
+      sent: 1,
+      notSent: 3,
+      firstReason: 'Stock mismatch',
+      signInNeeded: false,
+    })
 
     expect(store.calls).toEqual([
       'read queue',
       'failed 1 Stock mismatch',
       'failed 2 Request failed with status code 500',
-      'failed 3 Network Error',
+      'synced 3 INV-3',
       'failed 4 Request failed with status code 422',
     ])
-    expect(store.sales.every((row) => row.synced === 0 && row.sync_failed === 1)).toBe(true)
+    // A refusal is an answer: the server is there.
+    expect(contacts).toEqual(Array(4).fill('answered'))
   })
+
+  it.each([
+    ['no answer', 'no reply' as FakeReply, 'server unreachable', 'Network Error', 'unanswered'],
+    [
+      'a sign-in request',
+      { status: 401, body: { message: 'Unauthenticated.' } } as FakeReply,
+      'Unauthenticated.',
+      'Unauthenticated.',
+      'sign in',
+    ],
+  ])(
+    'stops the run at %s and keeps that sale and every later one queued as they were',
+    async (_case, stopping, reason, kept, contact) => {
+      const refusedBefore = { ...sale(4, '2024-05-23T10:00:04.000Z'), sync_failed: 1 }
+      const store = memoryStore([
+        sale(1, '2024-05-23T10:00:01.000Z'),
+        sale(2, '2024-05-23T10:00:02.000Z'),
+        sale(3, '2024-05-23T10:00:03.000Z'),
+        { ...refusedBefore, sync_error: 'Stock mismatch' },
+      ])
+      const replies: FakeReply[] = [{ status: 200, body: {} }, stopping]
+      const { sync, requests, contacts } = setUp(() => replies.shift()!, store)
+
+      await expect(sync.syncPendingSales()).resolves.toEqual({
+        offline: false,
+        sent: 1,
+        notSent: 3,
+        firstReason: reason,
+        signInNeeded: contact === 'sign in',
+      })
+      expect(requests).toHaveLength(2)
+      expect(store.calls).toEqual(['read queue', 'synced 1 OFF-20240523-1001', `unsent 2 ${kept}`])
+      expect(store.sales.map((row) => [row.synced, row.sync_failed, row.sync_error])).toEqual([
+        [1, 0, null],
+        [0, 0, kept],
+        [0, 0, null],
+        [0, 1, 'Stock mismatch'],
+      ])
+      expect(contacts).toEqual(['answered', contact])
+    },
+  )
 
   it('leaves a sale the server took queued as it was when it cannot be marked uploaded, and sends it again', async () => {
     const refusedBefore = {
@@ -226,13 +287,15 @@ describe('syncPendingSales', () => {
 
     const first = sync.syncPendingSales()
     await vi.waitFor(() => expect(requests).toHaveLength(1))
-    await sync.syncPendingSales()
+    // A second call waits for the run under way and answers what that run did.
+    const second = sync.syncPendingSales()
     expect(store.getPendingSales).toHaveBeenCalledTimes(1)
 
     reply.resolve({ status: 200, body: {} })
-    await first
+    expect(await second).toBe(await first)
+    expect(await first).toMatchObject({ sent: 1, notSent: 0 })
     platform.online = false
-    await sync.syncPendingSales()
+    await expect(sync.syncPendingSales()).resolves.toMatchObject({ offline: true, sent: 0 })
     expect(store.getPendingSales).toHaveBeenCalledTimes(1)
 
     platform.online = true
@@ -338,7 +401,7 @@ describe('sales in flight', () => {
     await expect(second).resolves.toEqual({ outcome: 'synced', invoiceNumber: 'INV-1' })
   })
 
-  it('answers a refused retry with its message, and sends the sale again on the next retry', async () => {
+  it('answers a refused retry with its message; a retry that got no answer keeps that message', async () => {
     const { sync, sentIds, answer, store } = heldServer(three())
 
     const first = sync.retrySale(store.sales[0]!)
@@ -348,8 +411,13 @@ describe('sales in flight', () => {
     const second = sync.retrySale(store.sales[0]!)
     await vi.waitFor(() => expect(sentIds()).toEqual([1, 1]))
     answer(1, 'no reply')
-    await expect(second).resolves.toEqual({ outcome: 'failed', message: 'Network Error' })
-    expect(store.calls).toEqual(['failed 1 Customer blocked', 'failed 1 Network Error'])
+    await expect(second).resolves.toEqual({
+      outcome: 'unsent',
+      reason: 'unreached',
+      message: 'Network Error',
+    })
+    expect(store.calls).toEqual(['failed 1 Customer blocked', 'unsent 1 Network Error'])
+    expect(store.sales[0]).toMatchObject({ sync_failed: 1, sync_error: 'Customer blocked' })
   })
 })
 

@@ -1,15 +1,18 @@
 import type { AxiosInstance } from 'axios'
 import { readBody } from './answer'
-import { bodyText, serverFailure } from './failure'
+import { unreported, type ContactReport } from './contact'
+import { serverFailure } from './failure'
 import type { CustomerInput, InvoiceFields, PendingSale, ProductInput } from '../store/LocalStore'
 import { toLocalProduct } from './productMapping'
 import { present } from './records'
+import { saveFailure, SERVER_UNREACHABLE, type SaveFailure } from './saveFailure'
 
 /** The store operations the sync needs. */
 export interface SyncStore {
   getPendingSales(): Promise<PendingSale[]>
   markSaleSynced(saleId: number, invoiceNumber: string | number): Promise<void>
   markSaleFailed(saleId: number, message: string): Promise<void>
+  noteSaleUnsent(saleId: number, message: string): Promise<void>
   saveProducts(products: readonly ProductInput[]): Promise<void>
   saveCustomers(customers: readonly CustomerInput[]): Promise<void>
 }
@@ -22,19 +25,39 @@ export interface SyncEnvironment {
   /** The platform's connectivity flag, read at every call. */
   platformOnline: () => boolean
   log: Pick<Console, 'warn' | 'error'>
+  /** Told of every answer of the server's, and of every call that got none. */
+  contact?: ContactReport
 }
 
 /** What became of a single retry. */
 export type RetryOutcome =
   | { outcome: 'synced'; invoiceNumber: string | number }
+  /** The server refused it: it is marked failed with the server's message. */
   | { outcome: 'failed'; message: string }
+  /** It never reached the server, or the server asked for a new sign-in: it stays queued as it was. */
+  | { outcome: 'unsent'; reason: 'unreached' | 'signInNeeded'; message: string }
   /** The server took it, but the till could not mark it uploaded: it stays queued and goes again. */
   | { outcome: 'unmarked'; invoiceNumber: string | number; fault: unknown }
   /** Not sent: a run or another retry is sending it, or already got it accepted. */
   | { outcome: 'skipped' }
 
+/** What an upload run did, for the cashier. */
+export interface UploadRun {
+  /** The platform said offline: nothing was read or sent. */
+  offline: boolean
+  /** Sales the server took in this run. */
+  sent: number
+  /** Sales of the queue the run did not get taken: refused, unsent, or left when it stopped. */
+  notSent: number
+  /** Why the first of those was not sent: the server's message, or "server unreachable". */
+  firstReason: string | null
+  /** The server asked for a new sign-in: the run stopped there and every sale stays queued. */
+  signInNeeded: boolean
+}
+
 export interface SyncService {
-  syncPendingSales(): Promise<void>
+  /** Starts an upload run, or joins the one under way, and answers what that run did. */
+  syncPendingSales(): Promise<UploadRun>
   /** Uploads one queued sale now, as a run would, unless it is already being sent. */
   retrySale(sale: PendingSale): Promise<RetryOutcome>
   syncProducts(): Promise<boolean>
@@ -74,10 +97,11 @@ export function saleBody(sale: { invoice_fields?: InvoiceFields | null }): Recor
   return { ...invoiceFields, ...fields }
 }
 
-/** Why an upload failed: the server's message, else the client's description, else "Unknown error". */
-function uploadFailureMessage(error: unknown): string {
-  const failure = serverFailure(error)
-  return bodyText(failure?.body, 'message') ?? failure?.description ?? 'Unknown error'
+/** Tells the contact report what a failed call says about the link to the server. */
+function reportFailure(contact: ContactReport, failure: SaveFailure): void {
+  if (failure.kind === 'unreached') contact.unanswered()
+  else if (failure.kind === 'signInNeeded') contact.signInNeeded()
+  else contact.answered()
 }
 
 /** The reply body when the server replied, else the failure's description, for the log. */
@@ -85,6 +109,10 @@ function logDetail(error: unknown): unknown {
   const failure = serverFailure(error)
   if (failure) return failure.replied ? failure.body : failure.description
   return error instanceof Error ? error.message : error
+}
+
+function offlineRun(): UploadRun {
+  return { offline: true, sent: 0, notSent: 0, firstReason: null, signInNeeded: false }
 }
 
 /** Lets a second call made while one is under way share the first call's answer. */
@@ -99,8 +127,8 @@ function coalesced(run: () => Promise<boolean>): () => Promise<boolean> {
 }
 
 export function createSyncService(env: SyncEnvironment): SyncService {
-  const { http, apiRoot, store, platformOnline, log } = env
-  let uploading = false
+  const { http, apiRoot, store, platformOnline, log, contact = unreported } = env
+  let runUnderWay: Promise<UploadRun> | null = null
   // Sales being sent right now, by a run or a single retry: the other one leaves them alone.
   const inFlight = new Set<number>()
   // Sales this run of the till got accepted: a run that read the queue before a retry got one
@@ -116,10 +144,18 @@ export function createSyncService(env: SyncEnvironment): SyncService {
       const reply = await http.post<unknown>(`${apiRoot}/pos/save`, saleBody(sale))
       invoiceNumber = invoiceNumberOf(readBody(reply), sale.offline_ref)
     } catch (error) {
-      const message = uploadFailureMessage(error)
-      await store.markSaleFailed(sale.id, message)
-      return { outcome: 'failed', message }
+      const failure = saveFailure(error)
+      reportFailure(contact, failure)
+      if (failure.kind === 'refused') {
+        await store.markSaleFailed(sale.id, failure.message)
+        return { outcome: 'failed', message: failure.message }
+      }
+      // Not the sale's fault: it keeps its place and state; the reason stays for the log.
+      log.warn(`Sale ${sale.offline_ref} not sent:`, failure.message)
+      await store.noteSaleUnsent(sale.id, failure.message)
+      return { outcome: 'unsent', reason: failure.kind, message: failure.message }
     }
+    contact.answered()
     try {
       await store.markSaleSynced(sale.id, invoiceNumber)
     } catch (fault) {
@@ -144,15 +180,50 @@ export function createSyncService(env: SyncEnvironment): SyncService {
     }
   }
 
+  // A store fault after the answer came says nothing about the link.
+  function reportDownloadFailure(error: unknown): void {
+    if (serverFailure(error)) reportFailure(contact, saveFailure(error))
+  }
+
+  async function uploadRun(): Promise<UploadRun> {
+    const run: UploadRun = {
+      offline: false,
+      sent: 0,
+      notSent: 0,
+      firstReason: null,
+      signInNeeded: false,
+    }
+    const queue = await store.getPendingSales()
+    // Strictly one after another: the next sale goes only once the previous one is recorded.
+    for (const [index, sale] of queue.entries()) {
+      const result = await send(sale)
+      if (result.outcome === 'synced' || result.outcome === 'unmarked') run.sent += 1
+      if (result.outcome === 'failed') {
+        run.notSent += 1
+        run.firstReason ??= result.message
+      }
+      if (result.outcome === 'unsent') {
+        // The rest would meet the same: a server out of reach, or one that wants a new sign-in.
+        run.notSent += queue.length - index
+        run.firstReason ??= result.reason === 'unreached' ? SERVER_UNREACHABLE : result.message
+        run.signInNeeded = result.reason === 'signInNeeded'
+        break
+      }
+    }
+    return run
+  }
+
   async function downloadProducts(): Promise<boolean> {
     try {
       const reply = await http.post<unknown>(`${apiRoot}/pos/products`)
       const list = listAt(readBody(reply), [['data', 'products'], ['products']])
+      contact.answered()
       const products = list.map(toLocalProduct)
       if (products.length === 0) log.warn('syncProducts: received empty product list')
       await store.saveProducts(products)
       return true
     } catch (error) {
+      reportDownloadFailure(error)
       log.error('Product sync failed:', logDetail(error))
       return false
     }
@@ -162,9 +233,11 @@ export function createSyncService(env: SyncEnvironment): SyncService {
     try {
       const reply = await http.get<unknown>(`${apiRoot}/customers?type=customer&limit=500`)
       const customers = listAt(readBody(reply), [['data', 'data'], ['data']]) as CustomerInput[]
+      contact.answered()
       await store.saveCustomers(customers)
       return true
     } catch (error) {
+      reportDownloadFailure(error)
       log.error('Customer sync failed:', logDetail(error))
       return false
     }
@@ -174,15 +247,14 @@ export function createSyncService(env: SyncEnvironment): SyncService {
   const customerRun = coalesced(downloadCustomers)
 
   return {
-    async syncPendingSales() {
-      if (uploading || !platformOnline()) return
-      uploading = true
-      try {
-        // Strictly one after another: the next sale goes only once the previous one is recorded.
-        for (const sale of await store.getPendingSales()) await send(sale)
-      } finally {
-        uploading = false
-      }
+    syncPendingSales() {
+      // A call made while a run is under way waits for that run and answers what it did.
+      if (runUnderWay) return runUnderWay
+      if (!platformOnline()) return Promise.resolve(offlineRun())
+      runUnderWay = uploadRun().finally(() => {
+        runUnderWay = null
+      })
+      return runUnderWay
     },
 
     retrySale: send,

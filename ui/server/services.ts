@@ -1,3 +1,4 @@
+import { createServerStatus } from '../frame/serverStatus'
 import { LocalStore } from '../store/LocalStore'
 import { currentApiRoot } from './config'
 import { http } from './http'
@@ -6,6 +7,9 @@ import { hostSecrets } from './secrets'
 import { createSessionService } from './SessionService'
 import { createSyncService } from './SyncService'
 
+/** The link's state as the server calls find it; the screens show it. */
+export const serverStatus = createServerStatus()
+
 // Both fix their API root here, when the interface's code loads.
 export const SessionService = createSessionService({
   http,
@@ -13,6 +17,7 @@ export const SessionService = createSessionService({
   settings: localStorage,
   secrets: hostSecrets,
   pageRun,
+  log: console,
 })
 
 export const SyncService = createSyncService({
@@ -21,4 +26,5 @@ export const SyncService = createSyncService({
   store: LocalStore,
   platformOnline: () => navigator.onLine,
   log: console,
+  contact: serverStatus,
 })

@@ -213,6 +213,19 @@ async function markSaleFailed(saleId: number, message: string): Promise<void> {
   ])
 }
 
+/**
+ * Keeps why a queued sale could not be sent, for the log, without marking it failed: only the
+ * server refuses a sale. A sale the server refused before keeps the server's message.
+ */
+async function noteSaleUnsent(saleId: number, message: string): Promise<void> {
+  const db = await init()
+  await SqlBridge.execute(
+    db,
+    'UPDATE pending_sales SET sync_error=? WHERE id=? AND synced=0 AND sync_failed=0',
+    [message, saleId],
+  )
+}
+
 async function getPendingSaleCount(): Promise<number> {
   const db = await init()
   const rows = await SqlBridge.select<{ cnt: number }>(
@@ -280,6 +293,7 @@ export const LocalStore = {
   getFailedSales,
   markSaleSynced,
   markSaleFailed,
+  noteSaleUnsent,
   getPendingSaleCount,
   saveHeldOrder,
   getHeldOrders,

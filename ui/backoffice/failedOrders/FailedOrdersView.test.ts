@@ -57,6 +57,7 @@ function queueStore(sales: PendingSale[]) {
         sales.find((row) => row.id === id)!,
         { sync_failed: 1, sync_error: message },
       ),
+    noteSaleUnsent: async () => {},
   })
 }
 
@@ -180,6 +181,23 @@ describe('FailedOrdersView', () => {
       ['OFF-20240523-1001', 'a', '↻ Retry'],
     ])
     expect(store.sales[1]).toMatchObject({ synced: 0, sync_failed: 1, sync_error: 'b' })
+  })
+
+  it.each<[string, FakeReply, string]>([
+    ['no answer', 'no reply', 'Not sent: server unreachable'],
+    [
+      'a sign-in request',
+      { status: 401, body: { message: 'Unauthenticated.' } },
+      'Not sent: Unauthenticated.',
+    ],
+  ])('keeps the refusal on a row whose retry met %s, and says why', async (_c, reply, said) => {
+    const { view } = await openFailedOrders([failedSale(1, 10, 'Stock mismatch')], () => reply)
+    await view.get('tbody tr button').trigger('click')
+    await flushPromises()
+    expect(view.get('.toast').text()).toBe(said)
+    expect(rows(view).map((row) => [row[1], row[5]])).toEqual([
+      ['OFF-20240523-1001', 'Stock mismatch'],
+    ])
   })
 
   it('retries everything through one upload run, then reads the list again', async () => {

@@ -3,6 +3,10 @@ import type { TillServices } from '../../frame/context'
 import type { ToastKind } from '../../frame/toast'
 import type { PendingSale } from '../../store/LocalStore'
 import { localFaultMessage } from '../../store/localFault'
+import { SERVER_UNREACHABLE } from '../../server/saveFailure'
+
+const unsentReason = (reason: 'unreached' | 'signInNeeded', message: string) =>
+  reason === 'unreached' ? SERVER_UNREACHABLE : message
 
 /** The failed-orders list, its retries and their marks; the view only draws them. */
 export function useFailedOrders(
@@ -51,7 +55,12 @@ export function useFailedOrders(
           `Accepted by the server as ${result.invoiceNumber}, but the till could not mark it synced: ${localFaultMessage(result.fault)}`,
           'warn',
         )
-      else await reload()
+      else {
+        // Not sent at all: the row keeps the server's last refusal, so say why nothing changed.
+        if (result.outcome === 'unsent')
+          toast(`Not sent: ${unsentReason(result.reason, result.message)}`, 'warn')
+        await reload()
+      }
     } catch (error) {
       reportFailure(error)
     } finally {

@@ -3,7 +3,7 @@ import { flushPromises, type VueWrapper } from '@vue/test-utils'
 import { afterEach, describe, expect, it, vi } from 'vitest'
 import { formatDate } from '../dates'
 import { mountTill } from '../testing/mountTill'
-import { memoryStore, tillServices, type StoreContents } from '../testing/tillServices'
+import { emptyRun, memoryStore, tillServices, type StoreContents } from '../testing/tillServices'
 
 let wrapper: VueWrapper | undefined
 afterEach(() => {
@@ -67,12 +67,38 @@ describe('HomeView', () => {
   })
 
   it('shows no badge, no alert and no last-synced time on a fresh till', async () => {
-    const { wrapper } = await openHome()
+    const { wrapper, services } = await openHome()
     expect(wrapper.findAll('.badge')).toEqual([])
     expect(card(wrapper, 'Failed Orders').classes()).not.toContain('alert')
     expect(card(wrapper, 'Sync Product').get('.line').text()).toBe('Pull latest product data')
+    // Nothing has answered yet, so the header claims no more than the platform's flag.
+    expect(wrapper.get('.pill').text()).toBe('Online')
+    expect(wrapper.get('.pill').classes()).toContain('unknown')
+    services.status.answered()
+    await flushPromises()
     expect(wrapper.get('.pill').text()).toBe('Synced')
     expect(wrapper.get('.status-bar').text()).not.toContain('Last synced')
+  })
+
+  it('shows in its header whether the server answers and how many sales wait', async () => {
+    const syncedAt = '2024-05-23T14:05:09.123Z'
+    const { wrapper, services, store } = await openHome({ productsSyncedAt: syncedAt })
+    const pill = () => [wrapper.get('.pill').text(), wrapper.get('.pill').classes().at(-1)]
+
+    services.status.answered()
+    await flushPromises()
+    expect(pill()).toEqual([`Synced ${formatDate(syncedAt, 'hh:mm A')}`, 'online'])
+
+    // A sale queued by an upload timer elsewhere reaches the header and the card.
+    store.state.pendingCount = 2
+    services.status.setWaiting(2)
+    await flushPromises()
+    expect(pill()).toEqual(['2 waiting', 'waiting'])
+    expect(card(wrapper, 'Sync Orders').get('.line').text()).toBe('2 orders pending sync')
+
+    services.status.unanswered()
+    await flushPromises()
+    expect(pill()).toEqual(['Offline', 'offline'])
   })
 
   it('starts the three syncs when it opens online and refreshes after products and upload', async () => {
@@ -121,6 +147,7 @@ describe('HomeView', () => {
     services.sync.syncPendingSales.mockImplementation(async () => {
       store.state.pendingCount = 0
       store.state.failedSales = [{ id: 9 }]
+      return { ...emptyRun, sent: 2 }
     })
 
     await card(wrapper, 'Sync Orders').trigger('click')
@@ -131,6 +158,23 @@ describe('HomeView', () => {
     expect(badge(wrapper, 'Failed Orders').text()).toBe('1')
     expect(toast(wrapper).text()).toBe('Orders synced!')
     expect(toast(wrapper).classes()).toContain('success')
+  })
+
+  it.each([
+    [
+      { sent: 1, notSent: 2, firstReason: 'server unreachable' },
+      '2 orders not sent: server unreachable',
+    ],
+    [{ sent: 0, notSent: 1, firstReason: 'Stock mismatch' }, '1 orders not sent: Stock mismatch'],
+  ])('warns when Sync Orders left sales unsent (%o)', async (run, message) => {
+    const { wrapper, services } = await openHome({ pendingCount: 3 })
+    services.sync.syncPendingSales.mockResolvedValueOnce({ ...emptyRun, ...run })
+
+    await card(wrapper, 'Sync Orders').trigger('click')
+    await flushPromises()
+
+    expect(toast(wrapper).text()).toBe(message)
+    expect(toast(wrapper).classes()).toContain('warn')
   })
 
   it.each([
@@ -210,11 +254,53 @@ describe('HomeView', () => {
 
   it('signs out and reloads the interface', async () => {
     const { wrapper, services, secrets, settings } = await openHome()
+    services.status.answered()
     await wrapper.get('button.log-out').trigger('click')
     await flushPromises()
+    expect(wrapper.find('[role="alertdialog"]').exists()).toBe(false)
     expect(services.session.isLoggedIn()).toBe(false)
     expect(secrets.values.has('auth_token')).toBe(false)
     expect(settings.values.has('auth_user')).toBe(false)
+    expect(services.reload).toHaveBeenCalledTimes(1)
+  })
+
+  it.each([
+    [
+      'sales are queued',
+      3,
+      true,
+      '3 sales are not uploaded yet. While the server cannot be reached you cannot sign in again. Log out anyway?',
+    ],
+    [
+      'one sale is queued',
+      1,
+      true,
+      '1 sale is not uploaded yet. While the server cannot be reached you cannot sign in again. Log out anyway?',
+    ],
+    [
+      'the server cannot be reached',
+      0,
+      false,
+      'While the server cannot be reached you cannot sign in again. Log out anyway?',
+    ],
+  ])('asks before signing out when %s', async (_case, waiting, reached, question) => {
+    const { wrapper, services } = await openHome({ pendingCount: waiting })
+    if (reached) services.status.answered()
+    else services.status.unanswered()
+    const dialog = () => wrapper.find('[role="alertdialog"]')
+
+    await wrapper.get('button.log-out').trigger('click')
+    await flushPromises()
+    expect(dialog().text()).toContain(question)
+    await dialog().get('button.cancel').trigger('click')
+    expect(dialog().exists()).toBe(false)
+    expect(services.session.isLoggedIn()).toBe(true)
+
+    await wrapper.get('button.log-out').trigger('click')
+    await flushPromises()
+    await dialog().get('button.confirm').trigger('click')
+    await flushPromises()
+    expect(services.session.isLoggedIn()).toBe(false)
     expect(services.reload).toHaveBeenCalledTimes(1)
   })
 })

@@ -1,6 +1,7 @@
-import { computed, ref } from 'vue'
+import { computed, ref, watch } from 'vue'
 import type { TillServices } from '../context'
 import { formatDate } from '../dates'
+import { syncBadge } from '../serverStatus'
 import type { ToastKind } from '../toast'
 import { localFaultMessage } from '../../store/localFault'
 
@@ -13,7 +14,7 @@ export function useDashboard(
   toast: (message: string, kind?: ToastKind) => void,
   leftForBilling: () => boolean,
 ) {
-  const { session, sync, store, online, reload } = services
+  const { session, sync, store, online, status, reload } = services
 
   const userName = ref('User')
   const warehouseName = ref('Tillora POS')
@@ -22,6 +23,7 @@ export function useDashboard(
   const productCount = ref(0)
   const lastSyncedLong = ref('')
   const lastSyncedShort = ref('')
+  const logOutQuestion = ref('')
 
   // The cashier gets a local database fault in plain words; the console keeps its full text.
   function reportFailure(error: unknown): void {
@@ -31,6 +33,7 @@ export function useDashboard(
 
   async function refresh(): Promise<void> {
     pendingCount.value = await store.getPendingSaleCount()
+    status.setWaiting(pendingCount.value)
     failedCount.value = (await store.getFailedSales()).length
     productCount.value = await store.getProductCount()
     const syncedAt = await store.getMeta('products_synced_at')
@@ -61,9 +64,11 @@ export function useDashboard(
   async function syncOrders(): Promise<void> {
     if (!online.isOnline.value) return toast('You are offline.', 'error')
     try {
-      await sync.syncPendingSales()
+      const run = await sync.syncPendingSales()
       await refresh()
-      toast('Orders synced!', 'success')
+      if (run.offline) toast('You are offline.', 'error')
+      else if (run.notSent === 0) toast('Orders synced!', 'success')
+      else toast(`${run.notSent} orders not sent: ${run.firstReason}`, 'warn')
     } catch (error) {
       reportFailure(error)
     }
@@ -76,7 +81,26 @@ export function useDashboard(
     await refresh().catch(reportFailure)
   }
 
+  // Uploads started elsewhere (the timer, the connection coming back) change what waits.
+  watch(status.waiting, (waiting) => {
+    if (waiting !== pendingCount.value) refresh().catch(reportFailure)
+  })
+
+  /** Signing out with sales queued, or out of the server's reach, may keep the cashier out. */
   async function logOut(): Promise<void> {
+    let waiting: number
+    try {
+      waiting = await store.getPendingSaleCount()
+    } catch (error) {
+      return reportFailure(error)
+    }
+    const unreachable = !online.isOnline.value || status.reached.value === false
+    if (waiting === 0 && !unreachable) return confirmLogOut()
+    logOutQuestion.value = logOutWarning(waiting)
+  }
+
+  async function confirmLogOut(): Promise<void> {
+    logOutQuestion.value = ''
     try {
       await session.logout()
     } catch (error) {
@@ -94,9 +118,32 @@ export function useDashboard(
     lastSyncedLong,
     lastSyncedShort,
     isOnline: computed(() => online.isOnline.value),
+    badge: computed(() =>
+      syncBadge({
+        online: online.isOnline.value,
+        reached: status.reached.value,
+        waiting: status.waiting.value,
+        syncedAt: lastSyncedShort.value,
+      }),
+    ),
+    logOutQuestion,
     open,
     syncOrders,
     syncProducts,
     logOut,
+    confirmLogOut,
+    cancelLogOut: () => {
+      logOutQuestion.value = ''
+    },
   }
+}
+
+export function logOutWarning(waiting: number): string {
+  const queued =
+    waiting === 0
+      ? ''
+      : waiting === 1
+        ? '1 sale is not uploaded yet. '
+        : `${waiting} sales are not uploaded yet. `
+  return `${queued}While the server cannot be reached you cannot sign in again. Log out anyway?`
 }

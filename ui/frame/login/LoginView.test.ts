@@ -1,6 +1,6 @@
 // @vitest-environment happy-dom
 import { flushPromises, type VueWrapper } from '@vue/test-utils'
-import { afterEach, describe, expect, it } from 'vitest'
+import { afterEach, describe, expect, it, vi } from 'vitest'
 import type { FakeReply } from '../../server/testing/fakeHttp'
 import { mountTill } from '../testing/mountTill'
 import { API, tillServices } from '../testing/tillServices'
@@ -19,6 +19,13 @@ async function signIn(view: VueWrapper, email: string, password: string) {
   await view.get('#login-email').setValue(email)
   await view.get('#login-password').setValue(password)
   await view.get('form').trigger('submit')
+  await flushPromises()
+}
+
+/** Signs in and waits for the answer, however long the offline check's hash takes to make. */
+async function signInAndSettle(view: VueWrapper, email: string, password: string) {
+  await signIn(view, email, password)
+  await vi.waitFor(() => expect(view.find('.spinner').exists()).toBe(false))
   await flushPromises()
 }
 
@@ -90,6 +97,39 @@ describe('LoginView', () => {
     expect(services.pageRun.__POS_USER_NAME__).toBe('new.cashier@shop.in')
     expect(wrapper.text()).toContain('Welcome back, new.cashier@shop.in')
   })
+
+  it.each([
+    ['the till is offline', false],
+    ['the server gives no answer', true],
+  ])(
+    'lets the last user who signed in online in again when %s, and no one else',
+    async (_case, online) => {
+      const server = { reachable: true }
+      const { wrapper, router, services, requests } = await openLogin({
+        answer: () =>
+          server.reachable
+            ? { status: 200, body: { token: 'T', user: { name: 'Asha' } } }
+            : 'no reply',
+      })
+      await signInAndSettle(wrapper, 'asha@shop.in', 'counter-7391')
+      await services.session.logout()
+      await router.push('/login')
+      server.reachable = false
+      services.online.setOnline(online)
+      const sentOnline = requests.length
+
+      await signInAndSettle(wrapper, 'asha@shop.in', 'wrong')
+      expect(serverError(wrapper).text()).toBe(
+        online ? '⚠ Network Error' : '⚠ No internet connection. Please connect to sign in.',
+      )
+      expect(router.currentRoute.value.name).toBe('login')
+
+      await signInAndSettle(wrapper, 'asha@shop.in', 'counter-7391')
+      expect(router.currentRoute.value.name).toBe('home')
+      expect(wrapper.text()).toContain('Welcome back, Asha')
+      expect(requests.length - sentOnline).toBe(online ? 2 : 0)
+    },
+  )
 
   it('flips the password between hidden and shown without submitting', async () => {
     const { wrapper, requests } = await openLogin()

@@ -2,12 +2,22 @@ import { vi } from 'vitest'
 import { setJsonHeaders } from '../../server/http'
 import type { PageRunValues } from '../../server/pageRun'
 import { createSessionService } from '../../server/SessionService'
-import type { RetryOutcome } from '../../server/SyncService'
+import type { RetryOutcome, UploadRun } from '../../server/SyncService'
 import { fakeHttp, type FakeReply, type SeenRequest } from '../../server/testing/fakeHttp'
 import { memorySecrets, memorySettings } from '../../server/testing/memory'
 import type { LocalStore, PendingSale, Product } from '../../store/LocalStore'
 import type { TillServices } from '../context'
 import { createOnlineState } from '../onlineState'
+import { createServerStatus } from '../serverStatus'
+
+/** An upload run that found nothing to send. */
+export const emptyRun: UploadRun = {
+  offline: false,
+  sent: 0,
+  notSent: 0,
+  firstReason: null,
+  signInNeeded: false,
+}
 
 export const API = 'http://hq.test/api/v1'
 
@@ -57,9 +67,18 @@ export function tillServices(
   const settings = memorySettings(options.settings)
   const secrets = memorySecrets(options.token ? { auth_token: options.token } : {})
   const pageRun: PageRunValues = {}
-  const session = createSessionService({ http: client, apiRoot: API, settings, secrets, pageRun })
+  const session = createSessionService({
+    http: client,
+    apiRoot: API,
+    settings,
+    secrets,
+    pageRun,
+    log: { error: vi.fn() },
+    // The offline check's work, cut down: what these screens show does not depend on it.
+    offlineIterations: 1000,
+  })
   const sync = {
-    syncPendingSales: vi.fn(async () => {}),
+    syncPendingSales: vi.fn(async (): Promise<UploadRun> => emptyRun),
     retrySale: vi.fn(async (): Promise<RetryOutcome> => ({ outcome: 'skipped' })),
     syncProducts: vi.fn(async () => true),
     syncCustomers: vi.fn(async () => true),
@@ -71,6 +90,7 @@ export function tillServices(
     sync,
     store: options.store ?? memoryStore(),
     online: createOnlineState(options.online ?? true),
+    status: createServerStatus(),
     pageRun,
     http: client,
     apiRoot: () => API,

@@ -72,6 +72,7 @@ export function saleStore(
     markSaleSynced: vi.fn<(saleId: number, invoiceNumber: string | number) => Promise<void>>(
       async () => {},
     ),
+    markSaleFailed: vi.fn<(saleId: number, message: string) => Promise<void>>(async () => {}),
     saveHeldOrder: vi.fn(async (order: Omit<HeldOrder, 'id' | 'created_at'>) => {
       // Kept as JSON text, as the real store keeps the lines.
       const stored = JSON.parse(JSON.stringify(order)) as HeldOrder

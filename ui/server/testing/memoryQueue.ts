@@ -23,6 +23,10 @@ export function memoryQueue(events: string[] = []) {
     markSaleFailed: vi.fn(async (id: number, message: string) => {
       Object.assign(rows[id - 1]!, { sync_failed: 1, sync_error: message })
     }),
+    noteSaleUnsent: vi.fn(async (id: number, message: string) => {
+      const row = rows[id - 1]!
+      if (row.sync_failed === 0) row.sync_error = message
+    }),
     getPendingSales: vi.fn(async () =>
       rows.filter((row) => row.synced === 0).map((row) => ({ ...row })),
     ),

@@ -111,8 +111,23 @@ describe('queuing a sale', () => {
     expect(refsOf(ours([older, newer], await LocalStore.getPendingSales()))).toEqual([older, newer])
     expect(ours([older, newer], await LocalStore.getFailedSales())).toEqual([])
 
+    // A sale that never reached the server keeps its reason but stays plainly queued.
+    await LocalStore.noteSaleUnsent(newerId, 'Network Error')
+    expect(ours([older, newer], await LocalStore.getFailedSales())).toEqual([])
+    expect(
+      ours([older, newer], await LocalStore.getPendingSales()).map((r) => [
+        r.sync_failed,
+        r.sync_error,
+      ]),
+    ).toEqual([
+      [0, null],
+      [0, 'Network Error'],
+    ])
+
     await LocalStore.markSaleFailed(olderId, 'Out of stock')
     await LocalStore.markSaleFailed(newerId, 'Server busy')
+    // The server's refusal is not overwritten by a later failure to reach it.
+    await LocalStore.noteSaleUnsent(olderId, 'Network Error')
     expect(await LocalStore.getPendingSaleCount()).toBe(countBefore + 2)
     expect(refsOf(ours([older, newer], await LocalStore.getPendingSales()))).toEqual([older, newer])
     const failed = ours([older, newer], await LocalStore.getFailedSales())
