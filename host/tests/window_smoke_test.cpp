@@ -178,11 +178,6 @@ TEST_F(WindowSmoke, StartsFromTheEmbeddedTableWithAWorkingBridgeAndLastingStorag
     // Large commands cross through the scheme's bridge path with the same values and errors; a
     // plain request to that path without the script's secret runs nothing.
     const std::string long_text(200'000, 'x');
-    // Which answers the bridge's script reads from a response: their addresses, seen from the page.
-    page.execute(
-        "const json = Response.prototype.json; window.answersRead = [];"
-        " Response.prototype.json = function () {"
-        " window.answersRead.push(this.url); return json.call(this); };");
     EXPECT_EQ(
         till.settle(invoke(
             "sql.batch",
@@ -200,28 +195,6 @@ TEST_F(WindowSmoke, StartsFromTheEmbeddedTableWithAWorkingBridgeAndLastingStorag
                   "sql.execute",
                   {{"db", "sqlite:never.db"}, {"query", "SELECT ?"}, {"values", {long_text}}})),
               json({{"error", "database sqlite:never.db not loaded"}}));
-    // A large answer written as text (the compact rows the store asks for) is fetched through
-    // the scheme under an id of its own, which answers once: fetched again, or by another method,
-    // it yields nothing.
-    EXPECT_EQ(till.settle(invoke("sql.select", {{"db", db},
-                                                {"query", "SELECT t FROM large WHERE rowid = 1"},
-                                                {"values", json::array()},
-                                                {"compact", true}})),
-              json({{"value", json::array({{{"columns", {"t"}}, {"rows", {{long_text}}}}})}}));
-    const json fetched = page.execute("return window.answersRead;");
-    ASSERT_EQ(fetched.size(), 1U) << fetched.dump();
-    for (const auto& url : fetched) {
-      EXPECT_TRUE(
-          std::regex_match(url.get<std::string>(),
-                           std::regex(R"(tillora://localhost/__tillora__/answer/[0-9a-f]{64})")))
-          << url;
-      EXPECT_EQ(till.settle("fetch(" + url.dump() +
-                            ").then((reply) => reply.text().then((text) => [reply.status, text]))"),
-                json({{"value", {404, "no such answer"}}}));
-    }
-    EXPECT_EQ(till.settle("fetch(" + fetched[0].dump() +
-                          ", { method: 'POST' }).then((reply) => reply.status)"),
-              json({{"value", 405}}));
     EXPECT_EQ(
         till.settle("fetch('tillora://localhost/__tillora__/invoke', { method: 'POST', body: " +
                     json(json({{"command", "sql.execute"},

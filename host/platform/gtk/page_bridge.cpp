@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "bridge/json_text.hpp"
-#include "bridge/parked_answers.hpp"
 #include "bridge/permission_set.hpp"
 #include "bridge/random_token.hpp"
 #include "bridge/url_parts.hpp"
@@ -31,15 +30,7 @@ constexpr std::size_t kLargeCommand = std::size_t{64} * 1024;
 constexpr const char* kLengthHeader = "X-Tillora-Length";
 constexpr std::size_t kMostRoomAnnounced = std::size_t{256} * 1024 * 1024;
 
-// From this size on, an answer's text is parked and fetched by the page through the scheme: the
-// engine reads it as bytes and parses it there, instead of the host making a string of it in its
-// own script engine that the message then copies across.
-constexpr std::size_t kLargeAnswer = std::size_t{64} * 1024;
-// A reply that starts with it carries the id of a parked answer; JSON text never starts with it.
-constexpr char kParkedMark = '#';
-
 std::string invoke_path() { return std::string(kBridgePath) + "invoke"; }
-std::string answer_path() { return std::string(kBridgePath) + "answer/"; }
 
 // The nonce stays in this closure: page code sees invoke() but never the value it sends. The
 // message goes as one JSON string: large arguments (a catalogue batch) cross to the host far
@@ -65,17 +56,6 @@ std::string page_script(const std::string& nonce, const std::string& server_url)
          "  };\n"
          "  const body = (response) =>\n"
          "    response.ok ? response.text() : response.text().then((text) => failed(text));\n"
-         "  const answerUrl = " +
-         nlohmann::json(std::string(kOrigin) + answer_path()).dump() +
-         ";\n"
-         "  const parsed = (response) =>\n"
-         "    response.ok ? response.json() : response.text().then((text) => failed(text));\n"
-         "  const received = (answer) =>\n"
-         "    answer.charCodeAt(0) === " +
-         std::to_string(static_cast<int>(kParkedMark)) +
-         "\n"
-         "      ? send(answerUrl + answer.slice(1), { cache: 'no-store' }).then(parsed)\n"
-         "      : JSON.parse(answer);\n"
          "  const opened = (envelope) => {\n"
          "    if (envelope.ok) return envelope.value;\n"
          "    throw new Error(envelope.error);\n"
@@ -91,7 +71,7 @@ std::string page_script(const std::string& nonce, const std::string& server_url)
          "        .then(body)\n"
          "        .then((text) => opened(JSON.parse(text)), failed);\n"
          "    }\n"
-         "    return post(message).then(received, failed);\n"
+         "    return post(message).then((answer) => JSON.parse(answer), failed);\n"
          "  };\n"
          "  Object.defineProperty(window, '__TILLORA__', {\n"
          "    value: Object.freeze({ serverUrl: " +
@@ -164,7 +144,6 @@ std::string error_envelope(const std::string& error) {
 
 // An answer on its way from a worker back to the page, handed over on the main thread.
 struct PageBridge::PendingReply {
-  PageBridge* bridge;
   WebKitScriptMessageReply* reply;
   JSCContext* context;
   bridge::Outcome outcome;
@@ -173,7 +152,6 @@ struct PageBridge::PendingReply {
 PageBridge::PageBridge(std::unique_ptr<bridge::Router> router, const std::string& server_url)
     : nonce_(bridge::random_token()),
       script_(page_script(nonce_, server_url)),
-      parked_(kOrigin),
       router_(std::move(router)) {}
 
 PageBridge::~PageBridge() = default;
@@ -191,7 +169,6 @@ void PageBridge::attach(WebKitUserContentManager* content, WebKitWebView* view) 
                                                                          nullptr);
   const std::string signal = std::string("script-message-with-reply-received::") + kHandler;
   g_signal_connect(content, signal.c_str(), G_CALLBACK(on_message), this);
-  g_signal_connect(view, "load-changed", G_CALLBACK(forget_answers), this);
 }
 
 gboolean PageBridge::on_message(WebKitUserContentManager* /*content*/, JSCValue* message,
@@ -222,8 +199,7 @@ void PageBridge::handle(JSCValue* message, WebKitScriptMessageReply* reply) {
     return;
   }
   g_free(text);
-  auto* pending = new PendingReply{this,
-                                   webkit_script_message_reply_ref(reply),
+  auto* pending = new PendingReply{webkit_script_message_reply_ref(reply),
                                    JSC_CONTEXT(g_object_ref(jsc_value_get_context(message))),
                                    {}};
   router_->dispatch(caller_of(request.message), std::move(request.command), std::move(request.args),
@@ -236,13 +212,7 @@ void PageBridge::handle(JSCValue* message, WebKitScriptMessageReply* reply) {
 
 gboolean PageBridge::deliver(gpointer data) {
   const std::unique_ptr<PendingReply> pending(static_cast<PendingReply*>(data));
-  if (pending->outcome.ok && bridge::json_text_of(pending->outcome.value).size() >= kLargeAnswer) {
-    const auto id = pending->bridge->parked_.park(std::move(pending->outcome.value.get_binary()));
-    const std::string marked = kParkedMark + id;
-    JSCValue* value = jsc_value_new_string(pending->context, marked.c_str());
-    webkit_script_message_reply_return_value(pending->reply, value);
-    g_object_unref(value);
-  } else if (pending->outcome.ok) {
+  if (pending->outcome.ok) {
     // An answer already written as JSON text goes to the page without another copy here.
     std::string storage;
     const auto text = bridge::json_text(pending->outcome.value, storage);
@@ -266,41 +236,12 @@ void PageBridge::answer(WebKitURISchemeRequest* request) {
   const auto target = bridge::target_of(webkit_uri_scheme_request_get_uri(request));
   // Only the window whose page holds the script talks to the bridge; secondary windows share
   // the scheme but not the bridge.
-  if (target.starts_with(answer_path())) {
-    hand_out_answer(request, method, std::string_view(target).substr(answer_path().size()));
-  } else if (webkit_uri_scheme_request_get_web_view(request) != view_) {
+  if (webkit_uri_scheme_request_get_web_view(request) != view_) {
     respond(request, 403, std::string("not this window's bridge"), "text/plain");
   } else if (target == invoke_path() && method == "POST") {
     take_posted_command(request);
   } else {
     respond(request, 404, std::string("no such bridge path"), "text/plain");
-  }
-}
-
-void PageBridge::hand_out_answer(WebKitURISchemeRequest* request, const std::string& method,
-                                 std::string_view id) {
-  SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
-  const char* requester =
-      headers != nullptr ? soup_message_headers_get_one(headers, "Origin") : nullptr;
-  const char* page = webkit_web_view_get_uri(view_);
-  const auto page_origin = bridge::origin_of(page != nullptr ? page : "");
-  auto reply = parked_.answer(
-      {.method = method,
-       .id = id,
-       .requester = requester != nullptr ? requester : "",
-       .page = page_origin,
-       .from_bridge_view = webkit_uri_scheme_request_get_web_view(request) == view_});
-  auto* body = new std::vector<std::uint8_t>(std::move(reply.body));
-  respond(request, reply.status,
-          g_bytes_new_with_free_func(
-              body->data(), body->size(),
-              [](gpointer owned) { delete static_cast<std::vector<std::uint8_t>*>(owned); }, body),
-          reply.content_type);
-}
-
-void PageBridge::forget_answers(WebKitWebView* /*view*/, WebKitLoadEvent event, gpointer self) {
-  if (event == WEBKIT_LOAD_COMMITTED) {
-    static_cast<PageBridge*>(self)->parked_.clear();
   }
 }
 

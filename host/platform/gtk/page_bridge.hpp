@@ -4,10 +4,8 @@
 
 #include <memory>
 #include <string>
-#include <string_view>
 
 #include "bridge/json_input.hpp"
-#include "bridge/parked_answers.hpp"
 #include "bridge/router.hpp"
 
 namespace tillora::platform::gtk {
@@ -20,8 +18,8 @@ namespace tillora::platform::gtk {
 //
 // A large command (a catalogue replacement) goes instead as the body of a POST to the bridge path
 // of the interface's own scheme, which WebKit hands over in one piece, and its answer comes back
-// as the response. A large answer to a message is parked: the reply carries only its id, and the
-// script fetches it through the scheme once, so the engine parses the bytes itself.
+// as the response. Answers to messages stay replies: WebKit reads a scheme's response in small
+// chunks, which costs more than the reply even for a large answer.
 class PageBridge {
  public:
   PageBridge(std::unique_ptr<bridge::Router> router, const std::string& server_url);
@@ -43,15 +41,11 @@ class PageBridge {
   static gboolean deliver(gpointer pending);
   void handle(JSCValue* message, WebKitScriptMessageReply* reply);
   void take_posted_command(WebKitURISchemeRequest* request);
-  void hand_out_answer(WebKitURISchemeRequest* request, const std::string& method,
-                       std::string_view id);
-  static void forget_answers(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
   [[nodiscard]] bridge::Caller caller_of(const bridge::Json& message) const;
 
   std::string nonce_;
   std::string script_;
   WebKitWebView* view_ = nullptr;
-  bridge::ParkedAnswers parked_;
   // Last, so its workers finish before the rest goes away.
   std::unique_ptr<bridge::Router> router_;
 };
