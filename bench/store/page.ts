@@ -1,6 +1,6 @@
 import { invoke } from '../../ui/store/bridge'
 import { LocalStore, type Product } from '../../ui/store/LocalStore'
-import { SqlBridge, type RowBlock, rowObjects } from '../../ui/store/SqlBridge'
+import { SqlBridge } from '../../ui/store/SqlBridge'
 import { productQuery } from '../../ui/store/statements'
 import { catalogue } from './catalogue'
 
@@ -44,18 +44,16 @@ export async function run(count: number, repeats: number, searches: string[]): P
     timings.search_ms[search] = times
   }
   // The page's own share of the whole-catalogue read, which no host or transport can remove: the
-  // answer's text, fetched once beforehand, turned into the store's rows as a read does (the
-  // transport parses the text, rowObjects makes the objects). The text is the answer written out
-  // again by the page: the host's values and shape, only a whole REAL lacks the host's ".0".
+  // engine's JSON.parse of the same rows' object-form text, fetched once beforehand. The text is
+  // the answer written out again by the page: the host's values and shape, only a whole REAL lacks
+  // the host's ".0".
   const { query, values } = productQuery({ search: '' })
-  const answer = JSON.stringify(
-    await invoke<RowBlock[]>('sql.select', { db: db.db, query, values, compact: true }),
-  )
+  const answer = JSON.stringify(await invoke<Product[]>('sql.select', { db: db.db, query, values }))
   for (let i = 0; i < repeats; i++) {
     const start = performance.now()
-    const rows = rowObjects<Product>(JSON.parse(answer) as RowBlock[])
+    const rows = JSON.parse(answer) as Product[]
     timings.decode_ms.push(performance.now() - start)
-    if (rows.length !== count) throw new Error(`decoded ${rows.length} products of ${count}`)
+    if (rows.length !== count) throw new Error(`parsed ${rows.length} products of ${count}`)
   }
   // What one command costs by itself: the floor under every store operation. A page's clock is
   // coarser than one call, so each figure is the mean of a run of calls.

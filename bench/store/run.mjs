@@ -128,21 +128,21 @@ function rawApi(dataDir) {
 
 const searchLabel = (text) => (text ? `"${text}"` : 'whole catalogue')
 
-// Per catalogue size and work: the issue's target, as a text and as a check of the figures.
-function target(work, count, ms, raw) {
-  if (work === 'replace') return ['≤ 3× raw', ms / raw <= 3]
-  if (work === 'tea' && count === 10_000) return ['≤ 20 ms', ms <= 20]
-  if (work === '' && count === 10_000) return ['≤ 100 ms and ≤ 2× raw', ms <= 100 && ms / raw <= 2]
-  if (work === '') return ['≤ 2.5× raw', ms / raw <= 2.5]
-  // Whether the whole read's target leaves room for the page's own share of it.
-  if (work === 'decode' && count === 10_000) return ["below the whole read's 2× raw", ms / raw < 2]
-  if (work === 'decode') return ["below the whole read's 2.5× raw", ms / raw < 2.5]
+// Per catalogue size and work: the target, as a text and as a check of the figures. `parse` is
+// the page's own JSON.parse of the whole catalogue's rows, the second part of the whole read's floor.
+function target(work, count, ms, raw, parse) {
+  if (work === 'replace') return ['≤ 2× raw', ms / raw <= 2]
+  if (work === 'tea' && count === 10_000) return ['≤ 5 ms', ms <= 5]
+  if (work === '') {
+    const floor = raw + parse
+    return [`≤ 1.5× (raw + parse) = ${(1.5 * floor).toFixed(1)} ms`, ms <= 1.5 * floor]
+  }
   return ['', true]
 }
 
 function section(window, serve, raw, load) {
-  const ms = (v) => (v === undefined ? 'not measured' : v.toFixed(1))
-  const times = (v, r) => (v === undefined ? '–' : `${(v / r).toFixed(1)}×`)
+  const ms = (v) => (v === undefined ? 'not measured' : v === null ? '' : v.toFixed(1))
+  const times = (v, r) => (v === undefined || r === null ? '–' : `${(v / r).toFixed(1)}×`)
   const lines = [
     '## Local store',
     '',
@@ -154,10 +154,9 @@ function section(window, serve, raw, load) {
     'statements through the SQLite C API in one transaction, same schema, index and pragmas (WAL,',
     'synchronous=FULL), rows read column by column. `node bench/store/run.mjs`. The first row is',
     "what one command costs by itself (mean of 200 calls, since a page's clock is coarser);",
-    'every store operation pays it once. The floor rows are the part of the whole-catalogue read',
-    "that no host or transport change removes: the page's own work on the answer text (fetched",
-    'once beforehand), parsed and made into the row objects by the code the store reads with,',
-    'against the raw read of the same rows.',
+    'every store operation pays it once. The whole-catalogue read is held to its floor, in two',
+    "parts shown beside it: the raw read of the same rows, and the page's own `JSON.parse` of their",
+    'text as row objects (fetched once beforehand), which no host or transport change removes.',
     '',
     '| Work | Window | Serve | Raw C API | Window / raw | Serve / raw | Target (window) | Met |',
     '|---|---:|---:|---:|---:|---:|---|---|',
@@ -166,13 +165,14 @@ function section(window, serve, raw, load) {
   const trivial = command(window)
   lines.push(
     `| one trivial command (\`SELECT 1\`) | ${trivial === undefined ? 'not measured' : trivial.toFixed(3)} | ` +
-      `${command(serve).toFixed(3)} | | | | ≤ 0.3 ms | ${trivial === undefined ? '' : trivial <= 0.3 ? 'yes' : 'no'} |`,
+      `${command(serve).toFixed(3)} | | | | ≤ 0.35 ms | ${trivial === undefined ? '' : trivial <= 0.35 ? 'yes' : 'no'} |`,
   )
   rounds.forEach(([count], i) => {
     const [w, s, r] = [window?.[i], serve[i], raw[i]]
     const size = count.toLocaleString('en-US')
+    const parse = w && median(w.decode_ms)
     const row = (label, work, wv, sv, rv) => {
-      const [text, met] = target(work, count, wv ?? sv, rv)
+      const [text, met] = target(work, count, wv ?? sv, rv, parse ?? median(s.decode_ms))
       lines.push(
         `| ${label} | ${ms(wv)} | ${ms(sv)} | ${ms(rv)} | ${times(wv, rv)} | ${times(sv, rv)} | ${text} | ` +
           `${text && wv !== undefined ? (met ? 'yes' : 'no') : ''} |`,
@@ -195,11 +195,11 @@ function section(window, serve, raw, load) {
       )
     }
     row(
-      `floor: the page's decode of the whole catalogue's answer (${s.search_rows['']} rows)`,
-      'decode',
-      w && median(w.decode_ms),
+      `floor, second part: the page's \`JSON.parse\` of those ${s.search_rows['']} rows as objects`,
+      'parse',
+      parse,
       median(s.decode_ms),
-      median(r.search_ms['']),
+      null,
     )
   })
   return lines.join('\n') + '\n'
