@@ -9,7 +9,7 @@ debian_packages=(
   libgtk-3-dev libwebkit2gtk-4.1-dev webkit2gtk-driver
   libsqlite3-dev sqlite3
   nlohmann-json3-dev libbrotli-dev libcpp-httplib-dev libcli11-dev
-  libsodium-dev libsecret-1-dev
+  libsodium-dev libsecret-1-dev zlib1g-dev
   libgtest-dev libgmock-dev
   clang-format clang-tidy
   xvfb xauth dbus dbus-x11 gnome-keyring

@@ -12,6 +12,7 @@ ParsedCommandLine parse_command_line(int argc, char** argv) {
   options.port = kDefaultServePort;
   options.server_url = kDefaultServerUrl;
   std::string data_dir;
+  std::string support_bundle;
 
   cli.set_version_flag("--version", std::string(kProductName) + " " + std::string(kVersion));
   cli.add_flag("--serve", options.serve,
@@ -31,6 +32,14 @@ ParsedCommandLine parse_command_line(int argc, char** argv) {
       ->capture_default_str();
   cli.add_flag("--automation", options.automation,
                "Let a WebDriver session control the window (off unless given)");
+  cli.add_flag(
+         "--kiosk", options.kiosk,
+         "Full screen for the counter: closing asks first, and for the exit PIN if one is set")
+      ->excludes("--serve");
+  cli.add_option("--support-bundle", support_bundle,
+                 "Write a tar.gz for the shop's support (version, recent log lines, database "
+                 "health, settings; no secrets or customers' data) to FILE and end")
+      ->excludes("--serve");
 
   try {
     cli.parse(argc, argv);
@@ -39,6 +48,9 @@ ParsedCommandLine parse_command_line(int argc, char** argv) {
   }
   if (!data_dir.empty()) {
     options.data_dir = data_dir;
+  }
+  if (!support_bundle.empty()) {
+    options.support_bundle = support_bundle;
   }
   return {.options = options, .exit_code = 0};
 }

@@ -12,6 +12,9 @@ struct Options {
   std::optional<std::filesystem::path> data_dir;
   std::string server_url;
   bool automation = false;
+  bool kiosk = false;
+  // Set: write the support bundle to this file and end, opening no window.
+  std::optional<std::filesystem::path> support_bundle;
 };
 
 // What the command line asked for: a run, or an early exit (help, version, a usage error) whose

@@ -1,9 +1,11 @@
 #include "app/services.hpp"
 
 #include <future>
-#include <iostream>
+#include <sstream>
+#include <string>
 #include <utility>
 
+#include "log/log.hpp"
 #include "secrets/open_secret_store.hpp"
 #include "secrets/secrets_commands.hpp"
 #include "sql/large_buffers.hpp"
@@ -35,14 +37,37 @@ void add_secrets_commands(bridge::Router& router, Services& services) {
   });
 }
 
+// The settings screen's: the PIN is hashed on a worker thread, never on the window's.
+void add_exit_pin_commands(bridge::Router& router, kiosk::ExitPin& pin) {
+  router.add("exit_pin.status", [&pin](const nlohmann::json& /*args*/) {
+    return bridge::Answer(exit_pin_status(pin));
+  });
+  router.add("exit_pin.change", [&pin](const nlohmann::json& args) {
+    auto answer = bridge::Answer(change_exit_pin(pin, args));
+    log::info("settings", pin.is_set() ? "the exit PIN was set" : "the exit PIN was removed");
+    return answer;
+  });
+}
+
+std::shared_ptr<secrets::SecretStore> open_logged_secret_store(const std::filesystem::path& data) {
+  std::ostringstream choice;
+  std::shared_ptr<secrets::SecretStore> store = secrets::open_secret_store(data, choice);
+  std::istringstream lines(choice.str());
+  for (std::string line; std::getline(lines, line);) {
+    log::info("secrets", line.starts_with("secrets: ") ? line.substr(9) : line);
+  }
+  return store;
+}
+
 }  // namespace
 
-// The secret store's choice is written to the diagnostic log (stderr), one line.
+// The secret store's choice is written to the diagnostic log, one line.
 Services::Services(const Folders& folders)
-    : sql_(folders.data), secrets_(std::async(std::launch::async, [data = folders.data] {
-                                     return std::shared_ptr<secrets::SecretStore>(
-                                         secrets::open_secret_store(data, std::cerr));
-                                   }).share()) {
+    : sql_(folders.data),
+      exit_pin_(folders.data / "exit-pin"),
+      secrets_(std::async(std::launch::async, [data = folders.data] {
+                 return open_logged_secret_store(data);
+               }).share()) {
   sql::return_large_buffers_when_freed();
 }
 
@@ -50,6 +75,7 @@ std::unique_ptr<bridge::Router> make_router(bridge::PermissionSet permissions, S
   auto router = std::make_unique<bridge::Router>(std::move(permissions), kWorkers);
   add_sql_commands(*router, services.sql());
   add_secrets_commands(*router, services);
+  add_exit_pin_commands(*router, services.exit_pin());
   return router;
 }
 

@@ -6,6 +6,7 @@
 #include "app/folders.hpp"
 #include "bridge/permission_set.hpp"
 #include "bridge/router.hpp"
+#include "kiosk/exit_pin.hpp"
 #include "secrets/secret_store.hpp"
 #include "sql/sql_service.hpp"
 
@@ -19,11 +20,13 @@ class Services {
   explicit Services(const Folders& folders);
 
   sql::SqlService& sql() { return sql_; }
+  kiosk::ExitPin& exit_pin() { return exit_pin_; }
   // Waits until the store is open; rethrows what kept it from opening.
   secrets::SecretStore& secrets() { return *secrets_.get(); }
 
  private:
   sql::SqlService sql_;
+  kiosk::ExitPin exit_pin_;
   std::shared_future<std::shared_ptr<secrets::SecretStore>> secrets_;
 };
 

@@ -28,6 +28,8 @@ class ChildProcess {
 
   [[nodiscard]] std::string output() const;
 
+  [[nodiscard]] pid_t pid() const { return pid_; }
+
  private:
   pid_t pid_ = -1;
   std::filesystem::path log_file_;

@@ -30,6 +30,8 @@ class WebDriverProcess {
   explicit WebDriverProcess(const std::filesystem::path& log_file);
 
   [[nodiscard]] int port() const { return port_; }
+  // The driver's process: the till it starts, and the till's own helpers, run under it.
+  [[nodiscard]] pid_t pid() const { return process_.pid(); }
 
  private:
   int port_;

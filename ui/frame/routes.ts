@@ -48,5 +48,6 @@ export const routes: RouteRecordRaw[] = [
     name: 'b2b-invoice',
     component: () => import('../backoffice/b2b/B2BInvoiceView.vue'),
   },
+  { path: '/settings', name: 'settings', component: () => import('../settings/SettingsView.vue') },
   { path: '/:unknownPath(.*)*', name: 'not-found', component: () => import('./NotFoundView.vue') },
 ]

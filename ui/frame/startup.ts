@@ -9,7 +9,9 @@ import { LocalStore } from '../store/LocalStore'
 import App from './App.vue'
 import { tillServicesKey } from './context'
 import { installRouteGuard } from './guard'
+import { answerHostQuestions } from './hostQuestions'
 import { createOnlineState } from './onlineState'
+import { takeRestartMarker } from './restartNotice'
 import { loadHomeView, loadPosView, routes } from './routes'
 
 // Taken from the platform when the interface's code loads.
@@ -17,6 +19,9 @@ const online = createOnlineState(navigator.onLine)
 
 /** Brings the interface up in the page element "tillora-pos". */
 export async function startInterface(): Promise<void> {
+  // Ahead of the router, which would otherwise keep the host's marker in its first address.
+  takeRestartMarker()
+  answerHostQuestions(() => LocalStore.getPendingSaleCount())
   const router = createRouter({ history: createWebHistory('/'), routes })
   // The token lives in the host's secret store and is read once, while the interface mounts. The
   // first navigation waits for it, ahead of every other guard, so that the route guard can ask

@@ -10,20 +10,20 @@
 #include "app/identity.hpp"
 #include "bridge/permission_set.hpp"
 #include "platform/gtk/asset_scheme.hpp"
+#include "platform/gtk/close_guard.hpp"
+#include "platform/gtk/crash_guard.hpp"
 #include "platform/gtk/downloads.hpp"
 #include "platform/gtk/gobject_ptr.hpp"
+#include "platform/gtk/kiosk_lock.hpp"
 #include "platform/gtk/page_bridge.hpp"
 #include "platform/gtk/printing.hpp"
 #include "platform/gtk/secondary_windows.hpp"
+#include "platform/gtk/window_placement.hpp"
 #include "platform/window.hpp"
 
 namespace tillora::platform {
 namespace {
 
-constexpr int kWidth = 1280;
-constexpr int kHeight = 800;
-constexpr int kMinWidth = 1024;
-constexpr int kMinHeight = 680;
 constexpr guint32 kIconColour = 0x1D3A8AFF;  // RGBA
 constexpr int kIconSize = 16;
 
@@ -86,12 +86,7 @@ gboolean on_stop_signal(gpointer window) {
 GtkWidget* make_window() {
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_title(GTK_WINDOW(window), std::string(app::kProductName).c_str());
-  gtk_window_set_default_size(GTK_WINDOW(window), kWidth, kHeight);
-  gtk_window_set_position(GTK_WINDOW(window), GTK_WIN_POS_CENTER);
-  GdkGeometry limits{};
-  limits.min_width = kMinWidth;
-  limits.min_height = kMinHeight;
-  gtk_window_set_geometry_hints(GTK_WINDOW(window), nullptr, &limits, GDK_HINT_MIN_SIZE);
+  gtk::place_window(GTK_WINDOW(window));
 
   const gtk::GObjectPtr<GdkPixbuf> icon(
       gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, kIconSize, kIconSize));
@@ -163,6 +158,8 @@ void run_main_window(const MainWindowConfig& config) {
   g_signal_connect(view, "scroll-event", G_CALLBACK(swallow_zoom_scroll), nullptr);
   g_signal_connect(view, "key-press-event", G_CALLBACK(swallow_zoom_keys), nullptr);
   g_signal_connect(view, "notify::zoom-level", G_CALLBACK(keep_zoom), nullptr);
+  gtk::CrashGuard crashes;
+  crashes.attach(view);
   // Asked for before the window is made and shown: the web process, a few hundred milliseconds
   // of loading and start-up, is launched by the load and starts while the window maps.
   webkit_web_view_load_uri(view, gtk::kStartPage);
@@ -170,6 +167,11 @@ void run_main_window(const MainWindowConfig& config) {
   GtkWidget* window = make_window();
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
   g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+  gtk::CloseGuard close_guard(config.kiosk, config.exit_pin);
+  close_guard.attach(GTK_WINDOW(window), view);
+  if (config.kiosk) {
+    gtk::lock_for_kiosk(GTK_WINDOW(window), view);
+  }
   if (config.automation) {
     g_signal_connect(view, "close", G_CALLBACK(close_window), window);
   }

@@ -2,6 +2,7 @@
 import { flushPromises, type VueWrapper } from '@vue/test-utils'
 import { afterEach, describe, expect, it, vi } from 'vitest'
 import { formatDate } from '../dates'
+import { takeRestartMarker } from '../restartNotice'
 import { mountTill } from '../testing/mountTill'
 import { emptyRun, memoryStore, tillServices, type StoreContents } from '../testing/tillServices'
 
@@ -302,5 +303,25 @@ describe('HomeView', () => {
     await flushPromises()
     expect(services.session.isLoggedIn()).toBe(false)
     expect(services.reload).toHaveBeenCalledTimes(1)
+    })
+
+  it('says once, after the window restarted a crashed page, that the screen was restarted', async () => {
+    takeRestartMarker(
+      { pathname: '/', search: '?restarted=after-fault', hash: '' },
+      { state: null, replaceState: () => undefined },
+    )
+    const first = await openHome()
+    expect(toast(first.wrapper).text()).toBe('The screen was restarted after a fault')
+    expect(toast(first.wrapper).classes()).toContain('warn')
+    first.wrapper.unmount()
+    const again = await openHome()
+    expect(toast(again.wrapper).exists()).toBe(false)
+  })
+
+  it('leads to the settings', async () => {
+    const { wrapper, router } = await openHome()
+    const arrived = new Promise((done) => router.afterEach((to) => done(to.path)))
+    await wrapper.get('a.settings-link').trigger('click')
+    expect(await arrived).toBe('/settings')
   })
 })
