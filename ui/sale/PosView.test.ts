@@ -102,7 +102,11 @@ async function type(text: string) {
 /** The focused control, named as the cashier reads it. */
 const focused = () => {
   const at = document.activeElement as HTMLElement
-  return at.getAttribute('aria-label') ?? at.closest('label')?.textContent?.trim() ?? at.textContent?.trim()
+  return (
+    at.getAttribute('aria-label') ??
+    at.closest('label')?.textContent?.trim() ??
+    at.textContent?.trim()
+  )
 }
 
 describe('PosView', () => {

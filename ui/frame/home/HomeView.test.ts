@@ -303,7 +303,7 @@ describe('HomeView', () => {
     await flushPromises()
     expect(services.session.isLoggedIn()).toBe(false)
     expect(services.reload).toHaveBeenCalledTimes(1)
-    })
+  })
 
   it('says once, after the window restarted a crashed page, that the screen was restarted', async () => {
     takeRestartMarker(
