@@ -3,14 +3,17 @@ import { readBody } from './answer'
 import { bodyText, serverFailure } from './failure'
 import type { CustomerInput, InvoiceFields, PendingSale, ProductInput } from '../store/LocalStore'
 import { toLocalProduct } from './productMapping'
+import { namesWaitingProduct, uploadNewProducts, type ProductUploadStore } from './productUpload'
 import { present } from './records'
+import { uploadStock, type StockUploadStore } from './stockUpload'
 
 /** The store operations the sync needs. */
-export interface SyncStore {
+export interface SyncStore extends ProductUploadStore, StockUploadStore {
   getPendingSales(): Promise<PendingSale[]>
   markSaleSynced(saleId: number, invoiceNumber: string | number): Promise<void>
   markSaleFailed(saleId: number, message: string): Promise<void>
-  saveProducts(products: readonly ProductInput[]): Promise<void>
+  /** The downloaded catalogue, keeping what this till has not uploaded yet. */
+  mergeProducts(products: readonly ProductInput[]): Promise<void>
   saveCustomers(customers: readonly CustomerInput[]): Promise<void>
 }
 
@@ -150,7 +153,7 @@ export function createSyncService(env: SyncEnvironment): SyncService {
       const list = listAt(readBody(reply), [['data', 'products'], ['products']])
       const products = list.map(toLocalProduct)
       if (products.length === 0) log.warn('syncProducts: received empty product list')
-      await store.saveProducts(products)
+      await store.mergeProducts(products)
       return true
     } catch (error) {
       log.error('Product sync failed:', logDetail(error))
@@ -170,6 +173,20 @@ export function createSyncService(env: SyncEnvironment): SyncService {
     }
   }
 
+  // What the back office must hold before the sales go: products made here (a sale then names
+  // the back office's key) and stock additions. Their failures stay with them; the sales go anyway.
+  // Answers the products still waiting for their key.
+  async function uploadBeforeSales(): Promise<Set<number>> {
+    let waiting = new Set<number>()
+    try {
+      waiting = await uploadNewProducts(http, apiRoot, store)
+      await uploadStock(http, apiRoot, store)
+    } catch (error) {
+      log.error('Stock upload stopped:', logDetail(error))
+    }
+    return waiting
+  }
+
   const productRun = coalesced(downloadProducts)
   const customerRun = coalesced(downloadCustomers)
 
@@ -178,8 +195,10 @@ export function createSyncService(env: SyncEnvironment): SyncService {
       if (uploading || !platformOnline()) return
       uploading = true
       try {
+        const waiting = await uploadBeforeSales()
         // Strictly one after another: the next sale goes only once the previous one is recorded.
-        for (const sale of await store.getPendingSales()) await send(sale)
+        for (const sale of await store.getPendingSales())
+          if (!namesWaitingProduct(sale, waiting)) await send(sale)
       } finally {
         uploading = false
       }
