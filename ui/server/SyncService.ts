@@ -187,7 +187,16 @@ export function createSyncService(env: SyncEnvironment): SyncService {
     return waiting
   }
 
-  const productRun = coalesced(downloadProducts)
+  // The catalogue download and the upload run take turns: a download whose answer predates an
+  // upload, merged after the upload marked its rows sent, would drop what that upload changed.
+  let turn: Promise<unknown> = Promise.resolve()
+  function inTurn<T>(task: () => Promise<T>): Promise<T> {
+    const run = turn.then(task, task)
+    turn = run.catch(() => undefined)
+    return run
+  }
+
+  const productRun = coalesced(() => inTurn(downloadProducts))
   const customerRun = coalesced(downloadCustomers)
 
   return {
@@ -195,10 +204,12 @@ export function createSyncService(env: SyncEnvironment): SyncService {
       if (uploading || !platformOnline()) return
       uploading = true
       try {
-        const waiting = await uploadBeforeSales()
-        // Strictly one after another: the next sale goes only once the previous one is recorded.
-        for (const sale of await store.getPendingSales())
-          if (!namesWaitingProduct(sale, waiting)) await send(sale)
+        await inTurn(async () => {
+          const waiting = await uploadBeforeSales()
+          // Strictly one after another: the next sale goes only once the previous one is recorded.
+          for (const sale of await store.getPendingSales())
+            if (!namesWaitingProduct(sale, waiting)) await send(sale)
+        })
       } finally {
         uploading = false
       }

@@ -190,3 +190,38 @@ describe('the upload run with stock', () => {
     expect(log.error).toHaveBeenCalledWith('Stock upload stopped:', 'database is locked')
   })
 })
+
+describe('the catalogue download and the upload run', () => {
+  it('take turns, so a download never predates what a run under way sends', async () => {
+    const queue = memoryQueue()
+    await queue.savePendingSale({ offline_ref: 'OFF-20261214-1000', items: [], payments: [] })
+    const stock = memoryStock([], [addition(1, 3)])
+    const sent: string[] = []
+    let releaseSave = () => {}
+    const saveHeld = new Promise<void>((release) => (releaseSave = release))
+    const { client } = fakeHttp(async (request) => {
+      const path = request.url.slice(API.length)
+      sent.push(path)
+      if (path === '/pos/save') await saveHeld
+      if (path === '/pos/products') return { status: 200, body: { data: { products: [] } } }
+      return accepted(request)
+    })
+    setJsonHeaders(client)
+    const sync = createSyncService({
+      http: client,
+      apiRoot: API,
+      store: { ...queue, ...stock },
+      platformOnline: () => true,
+      log: { warn: vi.fn(), error: vi.fn() },
+    })
+
+    const uploading = sync.syncPendingSales()
+    const downloading = sync.syncProducts()
+    await vi.waitFor(() => expect(sent).toContain('/pos/save'))
+    expect(sent).not.toContain('/pos/products')
+    releaseSave()
+    await Promise.all([uploading, downloading])
+    expect(sent).toEqual(['/pos/stock', '/pos/save', '/pos/products'])
+    expect(queue.mergeProducts).toHaveBeenCalledTimes(1)
+  })
+})
