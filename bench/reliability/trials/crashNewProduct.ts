@@ -1,6 +1,7 @@
 import { saleInsert } from '../../../ui/store/statements'
 import { insertRows } from '../../../ui/store/statements'
 import { localProductColumns, localProductRow } from '../../../ui/store/stockStatements'
+import type { Hq } from '../../../e2e/fixtures/hq'
 import { crash, newTillPage, openTill, type TillPage } from '../browser'
 import { sum, type Tally } from '../ledger'
 import { saleRefs } from '../queue'
@@ -22,13 +23,24 @@ export interface NewProductFigures {
 }
 
 const salesPerTrial = 5
+
+async function acceptAtHq(hq: Hq, localKey: number, name: string): Promise<void> {
+  const { token } = await hq.signIn()
+  const reply = await fetch(`${hq.url}/api/v1/pos/products/new`, {
+    method: 'POST',
+    headers: { Authorization: `Bearer ${token}`, 'Content-Type': 'application/json' },
+    body: JSON.stringify({ product_ref: `PRD-t${localKey}`, name, current_stock: 50 }),
+  })
+  if (!reply.ok) throw new Error(`hq refused the product: ${reply.status}`)
+}
 const reason = (error: unknown) => (error instanceof Error ? error.message : String(error))
 
 /**
  * A product made at the till and five queued sales of it; the dashboard opens online and the
  * upload run sends the product first. The till gets SIGKILL as soon as hq lists the product
- * (plus 0–30 ms), so mostly before the till has given it hq's key; it starts again, its next run
- * finishes, and both sides are compared.
+ * (plus 0–30 ms); every other trial hq has taken the product before the till starts, the state a
+ * kill right after hq's answer leaves. The till starts again, its next run finishes, and both
+ * sides are compared.
  */
 export async function crashAfterNewProduct(
   work: Workspace,
@@ -45,7 +57,6 @@ export async function crashAfterNewProduct(
     failures: [],
   }
   const tallies: Tally[] = []
-  const bridge = pair.till.bridge
   try {
     for (let trial = 0; trial < trials; trial++) {
       await pair.hq.hq.reset()
@@ -53,7 +64,7 @@ export async function crashAfterNewProduct(
       const localKey = Date.now() + trial
       const refs = saleRefs(`p${trial}`, salesPerTrial)
       const now = new Date().toISOString()
-      await bridge.invoke('sql.batch', {
+      await pair.till.bridge.invoke('sql.batch', {
         db: pair.db,
         statements: [
           ...insertRows('products', localProductColumns, [
@@ -74,6 +85,10 @@ export async function crashAfterNewProduct(
         ],
       })
 
+      // Every other trial starts from the moment of the kill itself: hq has taken the product
+      // (sent as the till sends it) and the till still holds it under its own key.
+      if (trial % 2 === 1) await acceptAtHq(pair.hq.hq, localKey, name)
+
       const open = await newTillPage(work.browser)
       const going = open.page.goto(pair.till.address).catch(() => undefined)
       const atHq = async () => (await pair.hq.hq.products()).filter((p) => p.name === name)
@@ -83,7 +98,7 @@ export async function crashAfterNewProduct(
       await going
 
       await pair.restartTill()
-      const ownKey = (await bridge.invoke('sql.select', {
+      const ownKey = (await pair.till.bridge.invoke('sql.select', {
         db: pair.db,
         query: 'SELECT 1 FROM products WHERE id = ?',
         values: [localKey],
@@ -107,7 +122,7 @@ export async function crashAfterNewProduct(
         const lines = order.body.items as { product_id: number }[]
         if (lines.some((line) => line.product_id !== hqKey)) figures.salesUnderTillKey += 1
       }
-      const tillRow = (await bridge.invoke('sql.select', {
+      const tillRow = (await pair.till.bridge.invoke('sql.select', {
         db: pair.db,
         query: 'SELECT id FROM products WHERE name = ? AND product_ref IS NULL',
         values: [name],

@@ -101,8 +101,9 @@ function newProductTable(f: NewProductFigures): string[] {
     '### Till killed between hq taking a new product and the key change',
     '',
     'A product made at the till and five queued sales of it; the dashboard uploads the product ' +
-      'first; SIGKILL as soon as hq lists it (plus 0–30 ms); the till starts again and its ' +
-      'dashboard finishes the run.',
+      'first; SIGKILL as soon as hq lists it (plus 0–30 ms); in every other trial hq has taken ' +
+      'the product (as the till sends it) before the till starts, the state a kill right after ' +
+      "hq's answer leaves. The till starts again and its dashboard finishes the run.",
     '',
     ...table(
       [
