@@ -669,7 +669,7 @@ describe('PosView', () => {
     expect(view.findAll('.cart .line .qty').map((qty) => qty.text())).toEqual(['1', '1'])
   })
 
-  it('saves a quick product keyed by the time and logs a stock addition of 5 onto 12', async () => {
+  it('keeps a quick product keyed by the time and adds 5 onto a stock of 12', async () => {
     vi.spyOn(Date, 'now').mockReturnValue(1765900000000)
     const { view, store } = await openPos()
     await press(button(view, 'Add Product'))
@@ -678,8 +678,7 @@ describe('PosView', () => {
     await press(button(dialog(view), 'Save Product'))
     vi.mocked(Date.now).mockRestore()
 
-    const saved = store.saveProducts.mock.calls[0]![0]
-    expect(saved.at(-1)).toEqual({
+    expect(store.addLocalProduct).toHaveBeenCalledWith({
       id: 1765900000000,
       name: 'Loose Rice',
       category_id: '',
@@ -704,8 +703,7 @@ describe('PosView', () => {
     await dialog(view).get('input[placeholder="INV-2031"]').setValue('INV-9')
     await press(button(dialog(view), 'Add Stock'))
 
-    expect(store.updateProductStock).toHaveBeenCalledWith(3, 17)
-    expect(store.logStockAddition).toHaveBeenCalledWith({
+    expect(store.addStock).toHaveBeenCalledWith({
       product_id: 3,
       product_name: 'Pen',
       qty_added: 5,

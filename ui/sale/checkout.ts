@@ -9,7 +9,10 @@ import type { LocalStore, SaleInput } from '../store/LocalStore'
 export interface CheckoutEnvironment {
   http: AxiosInstance
   apiRoot: () => string
-  store: Pick<typeof LocalStore, 'savePendingSale' | 'markSaleSynced' | 'markSaleFailed'>
+  store: Pick<
+    typeof LocalStore,
+    'savePendingSale' | 'markSaleSynced' | 'markSaleFailed' | 'getUnsentProductIds'
+  >
   sync: Pick<SyncService, 'keepFromUploads' | 'returnToUploads'>
   log: Pick<Console, 'warn'>
   /** Told whether the post got an answer of the server's. */
@@ -49,7 +52,7 @@ export async function recordSale(
   online: boolean,
   invoiceNumberOf: InvoiceNumberReader = counterInvoiceNumber,
 ): Promise<RecordedSale> {
-  if (!online) {
+  if (!online || (await namesUnsentProduct(env, sale))) {
     await env.store.savePendingSale(sale)
     return { reference: sale.offline_ref, accepted: false }
   }
@@ -62,6 +65,16 @@ export async function recordSale(
   } finally {
     if (!uploaded) env.sync.returnToUploads(sale.offline_ref)
   }
+}
+
+// A product made here reaches the back office before any sale of it, which then goes under the
+// back office's key: such a sale waits in the queue for the upload.
+async function namesUnsentProduct(env: CheckoutEnvironment, sale: SaleInput): Promise<boolean> {
+  const unsent = new Set(await env.store.getUnsentProductIds())
+  return sale.items.some((item) => {
+    const productId = present(item, 'product_id')
+    return typeof productId === 'number' && unsent.has(productId)
+  })
 }
 
 // The sale is in the till's queue before it leaves: a till stopped while the post is under way

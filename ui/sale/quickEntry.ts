@@ -25,10 +25,7 @@ const blankStockForm = () => ({
 })
 
 export interface QuickEntryEnvironment {
-  store: Pick<
-    typeof LocalStore,
-    'getProducts' | 'saveProducts' | 'updateProductStock' | 'logStockAddition'
-  >
+  store: Pick<typeof LocalStore, 'getProducts' | 'addLocalProduct' | 'addStock'>
   log: Pick<Console, 'warn'>
   reloadCatalogue: () => Promise<void>
   /** Closes the dialog after a successful save. */
@@ -49,21 +46,18 @@ export function createQuickEntry(env: QuickEntryEnvironment) {
   async function saveQuickProduct(): Promise<void> {
     if (productForm.name.trim() === '') return
     try {
-      const all = await store.getProducts()
-      await store.saveProducts([
-        ...all,
-        {
-          id: Date.now(),
-          name: productForm.name,
-          // A product saved without a category keeps the empty text, as the form holds it.
-          category_id: productForm.category_id as number,
-          cost_price: amountOf(productForm.cost_price),
-          unit: productForm.unit,
-          barcode: productForm.barcode,
-          sales_price: amountOf(productForm.sales_price),
-          current_stock: amountOf(productForm.current_stock),
-        },
-      ])
+      // Kept beside the catalogue until the back office has it; the upload sends it.
+      await store.addLocalProduct({
+        id: Date.now(),
+        name: productForm.name,
+        // A product saved without a category keeps the empty text, as the form holds it.
+        category_id: productForm.category_id as number,
+        cost_price: amountOf(productForm.cost_price),
+        unit: productForm.unit,
+        barcode: productForm.barcode,
+        sales_price: amountOf(productForm.sales_price),
+        current_stock: amountOf(productForm.current_stock),
+      })
     } catch (error) {
       log.warn('billing: the new product could not be saved', error)
       return
@@ -96,14 +90,8 @@ export function createQuickEntry(env: QuickEntryEnvironment) {
     const qty = amountOf(stockForm.qty)
     if (!product || qty <= 0) return
     try {
-      await store.updateProductStock(product.id, product.current_stock + qty)
-    } catch (error) {
-      log.warn('billing: the stock could not be updated', error)
-      return
-    }
-    // The stock is already raised: a failed log line must not invite the cashier to add it again.
-    try {
-      await store.logStockAddition({
+      // The stock and its log line, which the upload sends, change together or not at all.
+      await store.addStock({
         product_id: product.id,
         product_name: product.name,
         qty_added: qty,
@@ -111,7 +99,8 @@ export function createQuickEntry(env: QuickEntryEnvironment) {
         reason: stockForm.reason || null,
       })
     } catch (error) {
-      log.warn('billing: the stock addition was not written to the stock log', error)
+      log.warn('billing: the stock could not be updated', error)
+      return
     }
     await reloadCatalogue()
     Object.assign(stockForm, blankStockForm())

@@ -3,6 +3,7 @@ import type { CustomerInput, PendingSale, ProductInput } from '../store/LocalSto
 import { setJsonHeaders } from './http'
 import { createSyncService, type SyncStore } from './SyncService'
 import { fakeHttp, type FakeReply, type SeenRequest } from './testing/fakeHttp'
+import { memoryStock } from './testing/stockStore'
 
 const API = 'http://hq.test/api/v1'
 
@@ -66,12 +67,13 @@ function memoryStore(sales: PendingSale[] = []) {
       const row = sales.find((row) => row.id === id)!
       if (row.sync_failed === 0) row.sync_error = message
     },
-    saveProducts: async (list: readonly ProductInput[]) => {
+    mergeProducts: async (list: readonly ProductInput[]) => {
       store.products = list
     },
     saveCustomers: async (list: readonly CustomerInput[]) => {
       store.customers = list
     },
+    ...memoryStock([], [], calls),
   } satisfies SyncStore & Record<string, unknown>
   return store
 }
@@ -579,7 +581,7 @@ describe('syncProducts', () => {
     const store = memoryStore()
     const replies: FakeReply[] = [{ status: 503, body: { message: 'Down' } }, 'no reply']
     const { sync, log } = setUp(() => replies.shift() ?? { status: 200, body: [] }, store)
-    store.saveProducts = async () => {
+    store.mergeProducts = async () => {
       throw new Error('NOT NULL constraint failed: products.name')
     }
 

@@ -4,16 +4,19 @@ import { unreported, type ContactReport } from './contact'
 import { serverFailure } from './failure'
 import type { CustomerInput, InvoiceFields, PendingSale, ProductInput } from '../store/LocalStore'
 import { toLocalProduct } from './productMapping'
+import { namesWaitingProduct, uploadNewProducts, type ProductUploadStore } from './productUpload'
 import { present } from './records'
 import { saveFailure, SERVER_UNREACHABLE, type SaveFailure } from './saveFailure'
+import { uploadStock, type StockUploadStore } from './stockUpload'
 
 /** The store operations the sync needs. */
-export interface SyncStore {
+export interface SyncStore extends ProductUploadStore, StockUploadStore {
   getPendingSales(): Promise<PendingSale[]>
   markSaleSynced(saleId: number, invoiceNumber: string | number): Promise<void>
   markSaleFailed(saleId: number, message: string): Promise<void>
   noteSaleUnsent(saleId: number, message: string): Promise<void>
-  saveProducts(products: readonly ProductInput[]): Promise<void>
+  /** The downloaded catalogue, keeping what this till has not uploaded yet. */
+  mergeProducts(products: readonly ProductInput[]): Promise<void>
   saveCustomers(customers: readonly CustomerInput[]): Promise<void>
 }
 
@@ -193,7 +196,16 @@ export function createSyncService(env: SyncEnvironment): SyncService {
       firstReason: null,
       signInNeeded: false,
     }
-    const queue = await store.getPendingSales()
+    const waiting = await uploadBeforeSales()
+    const queue: PendingSale[] = []
+    for (const sale of await store.getPendingSales()) {
+      if (!namesWaitingProduct(sale, waiting)) queue.push(sale)
+      else {
+        // Its product got no answer, so neither would the sale: it goes in a later run.
+        run.notSent += 1
+        run.firstReason ??= SERVER_UNREACHABLE
+      }
+    }
     // Strictly one after another: the next sale goes only once the previous one is recorded.
     for (const [index, sale] of queue.entries()) {
       const result = await send(sale)
@@ -220,7 +232,7 @@ export function createSyncService(env: SyncEnvironment): SyncService {
       contact.answered()
       const products = list.map(toLocalProduct)
       if (products.length === 0) log.warn('syncProducts: received empty product list')
-      await store.saveProducts(products)
+      await store.mergeProducts(products)
       return true
     } catch (error) {
       reportDownloadFailure(error)
@@ -243,7 +255,30 @@ export function createSyncService(env: SyncEnvironment): SyncService {
     }
   }
 
-  const productRun = coalesced(downloadProducts)
+  // What the back office must hold before the sales go: products made here (a sale then names
+  // the back office's key) and stock additions. Their failures stay with them; the sales go anyway.
+  // Answers the products still waiting for their key.
+  async function uploadBeforeSales(): Promise<Set<number>> {
+    let waiting = new Set<number>()
+    try {
+      waiting = await uploadNewProducts(http, apiRoot, store)
+      await uploadStock(http, apiRoot, store)
+    } catch (error) {
+      log.error('Stock upload stopped:', logDetail(error))
+    }
+    return waiting
+  }
+
+  // The catalogue download and the upload run take turns: a download whose answer predates an
+  // upload, merged after the upload marked its rows sent, would drop what that upload changed.
+  let turn: Promise<unknown> = Promise.resolve()
+  function inTurn<T>(task: () => Promise<T>): Promise<T> {
+    const run = turn.then(task, task)
+    turn = run.catch(() => undefined)
+    return run
+  }
+
+  const productRun = coalesced(() => inTurn(downloadProducts))
   const customerRun = coalesced(downloadCustomers)
 
   return {
@@ -251,7 +286,7 @@ export function createSyncService(env: SyncEnvironment): SyncService {
       // A call made while a run is under way waits for that run and answers what it did.
       if (runUnderWay) return runUnderWay
       if (!platformOnline()) return Promise.resolve(offlineRun())
-      runUnderWay = uploadRun().finally(() => {
+      runUnderWay = inTurn(uploadRun).finally(() => {
         runUnderWay = null
       })
       return runUnderWay

@@ -1,5 +1,7 @@
-import { addedColumns, indexes, schema, splitStatements } from './schema'
+import { addedColumns, fillIns, indexes, schema, splitStatements } from './schema'
 import { SqlBridge, type SqlHandle } from './SqlBridge'
+import { stockOperations } from './stockOperations'
+import { saleStockChanges } from './stockStatements'
 import {
   clock,
   customerColumns,
@@ -14,7 +16,6 @@ import {
   productRow,
   saleInsert,
   setMetaQuery,
-  stockLogInsert,
   type StoredHeldOrder,
   type StoredSale,
 } from './statements'
@@ -28,7 +29,6 @@ import type {
   ProductFilter,
   ProductInput,
   SaleInput,
-  StockLogInput,
 } from './rows'
 
 export type {
@@ -42,6 +42,8 @@ export type {
   ProductInput,
   SaleInput,
   StockLogInput,
+  StockLogEntry,
+  LocalProduct,
   InvoiceFields,
 } from './rows'
 export type { SqlHandle } from './SqlBridge'
@@ -58,6 +60,7 @@ async function open(): Promise<SqlHandle> {
   for (const statement of splitStatements(schema)) await SqlBridge.execute(db, statement)
   await addMissingColumns(db)
   for (const statement of indexes) await SqlBridge.execute(db, statement)
+  for (const statement of fillIns) await SqlBridge.execute(db, statement)
   return db
 }
 
@@ -146,10 +149,12 @@ async function getCustomers(search = ''): Promise<Customer[]> {
 }
 
 // Answers the new row's id, by which checkout marks the sale uploaded once the server takes it.
+// The sale's lines leave the stock in the same transaction, so a sale is never kept without its
+// stock change, nor the other way round.
 async function savePendingSale(sale: SaleInput): Promise<number> {
   const db = await init()
-  const { query, values } = saleInsert(sale, now())
-  return (await SqlBridge.execute(db, query, values)).lastInsertId
+  const insert = saleInsert(sale, now())
+  return (await SqlBridge.batch(db, [insert, ...saleStockChanges(sale.items)])).lastInsertId
 }
 
 async function hasOfflineRef(offlineRef: string): Promise<boolean> {
@@ -235,12 +240,6 @@ async function getPendingSaleCount(): Promise<number> {
   return rows[0]?.cnt ?? 0
 }
 
-async function logStockAddition(entry: StockLogInput): Promise<void> {
-  const db = await init()
-  const { query, values } = stockLogInsert(entry, now())
-  await SqlBridge.execute(db, query, values)
-}
-
 async function saveHeldOrder(order: HeldOrderInput): Promise<void> {
   const db = await init()
   const { query, values } = heldOrderInsert(order, now())
@@ -283,7 +282,6 @@ export const LocalStore = {
   getProductCount,
   getProductByBarcode,
   updateProductStock,
-  logStockAddition,
   saveCustomers,
   getCustomers,
   savePendingSale,
@@ -300,4 +298,5 @@ export const LocalStore = {
   deleteHeldOrder,
   setMeta,
   getMeta,
+  ...stockOperations(init),
 }

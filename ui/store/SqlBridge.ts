@@ -95,12 +95,17 @@ async function select<Row = Record<string, unknown>>(
   return rowObjects<Row>(blocks)
 }
 
-// Runs the statements in order inside one transaction: all of them take effect or none.
-async function batch(handle: SqlHandle, statements: readonly SqlStatement[]): Promise<void> {
-  await invoke('sql.batch', {
+// Runs the statements in order inside one transaction: all of them take effect or none. Answers
+// the rows all of them changed and the key of the last row inserted.
+async function batch(
+  handle: SqlHandle,
+  statements: readonly SqlStatement[],
+): Promise<ExecuteResult> {
+  const [rowsAffected, lastInsertId] = await invoke<[number, number]>('sql.batch', {
     db: handle.db,
     statements: statements.map(({ query, values }) => ({ query, values: bound(values) })),
   })
+  return { rowsAffected, lastInsertId }
 }
 
 // Closes the database under `db`, or every loaded one when `db` is null or left out.

@@ -121,6 +121,27 @@ export type StockLogInput = {
   reason?: string | null
 }
 
+// A stock addition as the log keeps it; `synced` is 1 once the back office counted it.
+export type StockLogEntry = {
+  id: number
+  product_id: number
+  product_name: string | null
+  qty_added: number
+  supplier: string | null
+  reason: string | null
+  synced: number
+  created_at: string
+  stock_ref: string
+  sync_error: string | null
+}
+
+// A product made at this till that the back office does not have yet.
+export type LocalProduct = Product & {
+  product_ref: string
+  opening_stock: number | null
+  sync_error: string | null
+}
+
 export type HeldOrder<Item = unknown> = {
   id: number
   label: string | null

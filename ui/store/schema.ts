@@ -96,6 +96,20 @@ export const addedColumns = [
   { table: 'pending_sales', column: 'warehouse_id', type: 'INTEGER' },
   { table: 'pending_sales', column: 'staff_user_id', type: 'INTEGER' },
   { table: 'pending_sales', column: 'invoice_fields', type: 'TEXT' },
+  // A product made at this till: its reference until the back office gives it its key, the stock
+  // it was made with, and why the back office refused it.
+  { table: 'products', column: 'product_ref', type: 'TEXT' },
+  { table: 'products', column: 'opening_stock', type: 'REAL' },
+  { table: 'products', column: 'sync_error', type: 'TEXT' },
+  // A stock addition's reference, by which the back office counts it once, and why it was refused.
+  { table: 'stock_log', column: 'stock_ref', type: 'TEXT' },
+  { table: 'stock_log', column: 'sync_error', type: 'TEXT' },
+] as const
+
+// Rows written before a column existed get its value. Stock additions logged by an earlier build
+// never reached the back office: they get a reference and go with the next upload.
+export const fillIns = [
+  `UPDATE stock_log SET stock_ref = 'STK-' || lower(hex(randomblob(6))) WHERE stock_ref IS NULL`,
 ] as const
 
 // The statements of a script cut at ";", trimmed, empty pieces dropped.

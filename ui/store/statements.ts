@@ -8,7 +8,6 @@ import type {
   ProductFilter,
   ProductInput,
   SaleInput,
-  StockLogInput,
 } from './rows'
 
 // The store's statements built from plain records. Absent fields (missing or null) get their
@@ -173,22 +172,6 @@ export function saleInsert(sale: SaleInput, now: string): SqlStatement {
       sale.grand_total ?? 0,
       now,
       sale.invoice_fields ? JSON.stringify(sale.invoice_fields) : null,
-    ],
-  }
-}
-
-export function stockLogInsert(entry: StockLogInput, now: string): SqlStatement {
-  return {
-    query:
-      'INSERT INTO stock_log (product_id, product_name, qty_added, supplier, reason, created_at) ' +
-      'VALUES (?,?,?,?,?,?)',
-    values: [
-      entry.product_id,
-      entry.product_name,
-      entry.qty_added,
-      entry.supplier ?? null,
-      entry.reason ?? null,
-      now,
     ],
   }
 }

@@ -1,6 +1,7 @@
 import { table } from '../results'
 import type { Workspace } from '../workspace'
 import { crashDuringCheckout, type CheckoutFigures } from './crashCheckout'
+import { crashAfterNewProduct, type NewProductFigures } from './crashNewProduct'
 import { crashDuringUpload, salesPerRun, type KillFigures } from './crashUpload'
 import { badInput } from './badInput'
 import { drainTenThousand } from './drain'
@@ -95,6 +96,45 @@ function checkoutTable(figures: CheckoutFigures[], modes: string[]): string[] {
   ]
 }
 
+function newProductTable(f: NewProductFigures): string[] {
+  return [
+    '### Till killed between hq taking a new product and the key change',
+    '',
+    'A product made at the till and five queued sales of it; the dashboard uploads the product ' +
+      'first; SIGKILL as soon as hq lists it (plus 0–30 ms); in every other trial hq has taken ' +
+      'the product (as the till sends it) before the till starts, the state a kill right after ' +
+      "hq's answer leaves. The till starts again and its dashboard finishes the run.",
+    '',
+    ...table(
+      [
+        'Trials',
+        'Killed before the key change',
+        'Product doubled at hq',
+        "Sales at hq under the till's key",
+        "Till's product without hq's key",
+        'Sales',
+        'Lost',
+        'Doubled',
+      ],
+      [
+        [
+          f.trials,
+          f.killedBeforeRewrite,
+          f.doubledProducts,
+          f.salesUnderTillKey,
+          f.tillKeyWrong,
+          f.total.sales,
+          f.total.lost,
+          f.total.doubled,
+        ],
+      ],
+    ),
+    ...(f.failures.length
+      ? ['', 'Trials that did not finish:', ...f.failures.map((x) => `- ${x}`)]
+      : []),
+  ]
+}
+
 export const trials: Trial[] = [
   {
     name: 'crash-upload',
@@ -127,6 +167,10 @@ export const trials: Trial[] = [
           '"Sync Orders" until nothing is left.',
         await hqKilledDuringUpload(work, times(8, scale)),
       ),
+  },
+  {
+    name: 'crash-new-product',
+    run: async (work, scale) => newProductTable(await crashAfterNewProduct(work, times(10, scale))),
   },
   { name: 'faults', run: (work) => faultSwitches(work) },
   { name: 'bad-input', run: (work) => badInput(work) },

@@ -24,6 +24,16 @@ NewOrder order_from(const nlohmann::json& body, std::int64_t user_id) {
   }
   order.grand_total_paise = std::llround(body.at("grand_total").get<double>() * 100);
   order.user_id = user_id;
+  for (const nlohmann::json& item : body.at("items")) {
+    const auto product = item.find("product_id");
+    const auto qty = item.find("qty");
+    if (product == item.end() || qty == item.end() || !qty->is_number()) {
+      continue;
+    }
+    if (const auto product_id = whole_number(*product)) {
+      order.lines.push_back({*product_id, qty->get<double>()});
+    }
+  }
   return order;
 }
 

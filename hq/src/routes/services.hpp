@@ -27,6 +27,8 @@ class Routes;
 void add_auth_routes(Routes& routes, Services& services);
 void add_sales_routes(Routes& routes, Services& services);
 void add_product_routes(Routes& routes, Services& services);
+void add_new_product_routes(Routes& routes, Services& services);
+void add_stock_routes(Routes& routes, Services& services);
 void add_customer_routes(Routes& routes, Services& services);
 void add_image_routes(Routes& routes, Services& services);
 void add_test_control_routes(Routes& routes, Services& services);

@@ -113,6 +113,8 @@ void HqServer::add_routes() {
   add_auth_routes(routes, services_);
   add_sales_routes(routes, services_);
   add_product_routes(routes, services_);
+  add_new_product_routes(routes, services_);
+  add_stock_routes(routes, services_);
   add_customer_routes(routes, services_);
   add_image_routes(routes, services_);
   if (config_.test_controls) {

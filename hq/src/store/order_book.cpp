@@ -31,6 +31,11 @@ SavedOrder OrderBook::save(const NewOrder& order) {
   if (insert.step()) {
     const std::int64_t id = insert.integer(0);
     insert.run();
+    // A line naming a product hq does not hold changes no row: its stock is simply not kept.
+    Statement lower(db_, "UPDATE products SET stock_quantity = stock_quantity - ? WHERE id = ?");
+    for (const SoldLine& line : order.lines) {
+      lower.bind(1, line.qty).bind(2, line.product_id).run();
+    }
     transaction.commit();
     return {invoice_number_for(id), std::nullopt};
   }

@@ -9,6 +9,12 @@
 
 namespace hq {
 
+// A sale line that names a product: its quantity leaves that product's stock.
+struct SoldLine {
+  std::int64_t product_id = 0;
+  double qty = 0;
+};
+
 struct NewOrder {
   std::string offline_ref;
   std::optional<std::int64_t> customer_id;
@@ -16,6 +22,7 @@ struct NewOrder {
   std::int64_t grand_total_paise = 0;
   std::string body;  // the JSON body as received
   std::int64_t user_id = 0;
+  std::vector<SoldLine> lines;
 };
 
 struct SavedOrder {
@@ -41,7 +48,8 @@ class OrderBook {
  public:
   explicit OrderBook(Database& db) : db_(db) {}
 
-  // Stores the order once per offline reference; a repeat answers the number already given.
+  // Stores the order once per offline reference, and lowers the stock of the products its lines
+  // name in the same transaction; a repeat answers the number already given and changes nothing.
   SavedOrder save(const NewOrder& order);
   std::vector<StoredOrder> all();
   // Deletes every order; the invoice sequence starts again at 1.

@@ -87,6 +87,20 @@ CREATE TABLE IF NOT EXISTS orders (
   created_at TEXT NOT NULL
 );
 CREATE INDEX IF NOT EXISTS orders_by_customer ON orders(customer_id);
+-- A stock addition made at a till; its stock_ref makes a repeated upload count once.
+CREATE TABLE IF NOT EXISTS stock_additions (
+  stock_ref TEXT PRIMARY KEY,
+  product_id INTEGER NOT NULL REFERENCES products(id),
+  qty_added REAL NOT NULL,
+  body TEXT NOT NULL,
+  user_id INTEGER NOT NULL REFERENCES users(id),
+  created_at TEXT NOT NULL
+);
+-- A product made at a till, by the till's reference: a repeated upload answers the same product.
+CREATE TABLE IF NOT EXISTS product_refs (
+  product_ref TEXT PRIMARY KEY,
+  product_id INTEGER NOT NULL REFERENCES products(id)
+);
 )sql");
   keep_money_in_paise(db);
 }

@@ -38,6 +38,34 @@ struct CustomerRecord {
   std::int64_t order_count = 0;
 };
 
+// A stock addition made at a till, as it arrived.
+struct StockAddition {
+  std::string stock_ref;
+  std::int64_t product_id = 0;
+  double qty_added = 0;
+  std::string body;  // the JSON body as received
+  std::int64_t user_id = 0;
+};
+
+// The product's stock once the addition is counted; nothing when hq holds no such product.
+struct StockAdded {
+  std::int64_t product_id = 0;
+  double stock_quantity = 0;
+  // The reference was counted before: nothing changed now.
+  bool replayed = false;
+};
+
+// A product made at a till.
+struct NewProduct {
+  std::string product_ref;
+  std::string name;
+  std::optional<std::string> barcode;
+  std::optional<std::int64_t> category_id;
+  std::int64_t price_paise = 0;
+  std::string unit_short_name;
+  double opening_stock = 0;
+};
+
 // The store's catalogue and customer list.
 class Shop {
  public:
@@ -48,6 +76,11 @@ class Shop {
   void load_catalogue(const Catalogue& catalogue);
   std::vector<ProductRecord> products();
   std::optional<ProductRecord> product(std::int64_t id);
+  // Raises a product's stock once per stock reference.
+  std::optional<StockAdded> add_stock(const StockAddition& addition);
+  // The id of a product made at a till: the one its reference already named, else the product
+  // holding its barcode, else a new product with its opening stock.
+  std::int64_t add_product(const NewProduct& product);
 
   bool has_customers();
   void load_customers(const std::vector<SeedCustomer>& customers);

@@ -13,17 +13,21 @@ afterEach(() => {
 const rice = { id: 1, name: 'Basmati Rice 5 kg', sku: 'RICE-5', current_stock: 3 } as Product
 const milk = { id: 2, name: 'Milk 1 L', barcode: '8901234', current_stock: 8 } as Product
 
-/** The screen over a catalogue held in memory; `failOn` makes that product's update fail. */
-async function openStock(failOn?: number) {
+/**
+ * The screen over a catalogue held in memory; `failOn` makes that product's addition fail, and
+ * `note` is why the back office refused the till's additions.
+ */
+async function openStock(failOn?: number, note: string | null = null) {
   const catalogue = new Map([rice, milk].map((product) => [product.id, { ...product }]))
   const logged: StockLogInput[] = []
   const opened = await openScreen('/stock', {
     getProducts: async () => [...catalogue.values()].map((product) => ({ ...product })),
-    updateProductStock: vi.fn(async (id: number, stock: number) => {
-      if (id === failOn) throw new Error('database is locked')
-      catalogue.get(id)!.current_stock = stock
+    addStock: vi.fn(async (entry: StockLogInput) => {
+      if (entry.product_id === failOn) throw new Error('database is locked')
+      catalogue.get(entry.product_id)!.current_stock += entry.qty_added
+      logged.push(entry)
     }),
-    logStockAddition: async (entry: StockLogInput) => void logged.push(entry),
+    getStockNote: async () => note,
   })
   wrapper = opened.wrapper
   return { view: opened.wrapper, catalogue, logged, store: opened.store }
@@ -38,6 +42,26 @@ const proceed = (view: VueWrapper) =>
   view.findAll('.actions button').find((button) => button.text() === 'Proceed')!
 
 describe('StockDetailsView', () => {
+  it('says what the field adds up to while a quantity is typed', async () => {
+    const { view } = await openStock()
+    const hint = () => row(view, 'Basmati').get('.hint').text()
+    expect(hint()).toBe('Quantity to add')
+    expect(row(view, 'Basmati').get('input').attributes('placeholder')).toBe('0')
+    await row(view, 'Basmati').get('input').setValue('10')
+    expect(hint()).toBe('3 + 10 = 13')
+    await row(view, 'Basmati').get('input').setValue('')
+    expect(hint()).toBe('Quantity to add')
+    expect(view.text()).toContain('New Stock')
+  })
+
+  it('shows why the back office has not counted the additions, and nothing while it has', async () => {
+    const refused = await openStock(undefined, 'The server does not accept stock changes')
+    expect(refused.view.get('.stock-note').text()).toBe('The server does not accept stock changes')
+    refused.view.unmount()
+    const counted = await openStock()
+    expect(counted.view.find('.stock-note').exists()).toBe(false)
+  })
+
   it('adds 10 to a stock of 3, logs it, clears the field and says so', async () => {
     const { view, catalogue, logged } = await openStock()
     expect(proceed(view).attributes('disabled')).toBeDefined()

@@ -4,6 +4,7 @@ import {
   codeOf,
   filterStock,
   stockAdditions,
+  stockPreview,
   stockCategories,
   stockCounts,
   stockStatus,
@@ -73,8 +74,17 @@ describe('stock details', () => {
   it('adds only to the shown products whose entry is above 0', () => {
     const shown = products.slice(0, 3)
     const additions = stockAdditions(shown, { 1: 10, 2: '', 3: -1, 4: 7 })
-    expect(additions.map(({ product, qty, newStock }) => [product.id, qty, newStock])).toEqual([
-      [1, 10, 13],
-    ])
+    expect(additions.map(({ product, qty }) => [product.id, qty])).toEqual([[1, 10]])
+  })
+
+  it.each([
+    [59, 10, '59 + 10 = 69'],
+    [-2, 5, '-2 + 5 = 3'],
+    [1.1, 2.2, '1.1 + 2.2 = 3.3'],
+    [59, 0, ''],
+    [59, '', ''],
+    [59, -3, ''],
+  ] as const)('previews %s plus the entry %j as "%s"', (stock, entry, preview) => {
+    expect(stockPreview(product(1, 'Toor Dal', stock), entry)).toBe(preview)
   })
 })

@@ -66,13 +66,22 @@ export const canProceed = (quantities: Quantities): boolean =>
 export function stockAdditions<T extends StockProduct>(
   shown: readonly T[],
   quantities: Quantities,
-): { product: T; qty: number; newStock: number }[] {
+): { product: T; qty: number }[] {
   return shown.flatMap((product) => {
     const qty = quantityOf(quantities[product.id])
-    return qty > 0 ? [{ product, qty, newStock: product.current_stock + qty }] : []
+    return qty > 0 ? [{ product, qty }] : []
   })
 }
 
 /** Every product's entry back to 0. */
 export const clearedQuantities = (products: readonly StockProduct[]): Quantities =>
   Object.fromEntries(products.map((product) => [product.id, 0]))
+
+/** "59 + 10 = 69" while the entry is above 0, so a shelf count typed as a total shows itself. */
+export function stockPreview(product: StockProduct, entry: QuantityEntry | undefined): string {
+  const qty = quantityOf(entry)
+  if (qty <= 0) return ''
+  // Kilograms and litres add up in binary fractions: the sum is shown as the till would count it.
+  const sum = Number((product.current_stock + qty).toFixed(3))
+  return `${product.current_stock} + ${qty} = ${sum}`
+}

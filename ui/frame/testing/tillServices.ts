@@ -47,6 +47,7 @@ export function memoryStore(contents: Partial<StoreContents> = {}) {
     getProducts: async () => state.products,
     getProductCount: async () => state.products.length,
     getMeta: async (key: string) => (key === 'products_synced_at' ? state.productsSyncedAt : null),
+    getStockNote: async () => null,
   }
   // Screens here use only the operations above.
   return store as typeof store & typeof LocalStore

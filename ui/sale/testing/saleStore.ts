@@ -1,6 +1,14 @@
 import { vi } from 'vitest'
 import type { LocalStore } from '../../store/LocalStore'
-import type { Customer, HeldOrder, Product, ProductFilter, SaleInput } from '../../store/LocalStore'
+import type {
+  Customer,
+  HeldOrder,
+  Product,
+  ProductFilter,
+  ProductInput,
+  SaleInput,
+  StockLogInput,
+} from '../../store/LocalStore'
 
 /** A product record with the store's defaults, for fixtures. */
 export function product(fields: Partial<Product> & Pick<Product, 'id' | 'name'>): Product {
@@ -60,13 +68,18 @@ export function saleStore(
     getCustomers: vi.fn(async (search = '') =>
       byName(state.customers.filter((c) => contains(c.name, search) || contains(c.phone, search))),
     ),
-    saveProducts: vi.fn(async (list: Product[]) => {
-      state.products = list.map((p) => product(p))
+    addLocalProduct: vi.fn(async (made: ProductInput) => {
+      state.products = [
+        ...state.products,
+        product(made as Partial<Product> & Pick<Product, 'id' | 'name'>),
+      ]
     }),
-    updateProductStock: vi.fn(async (id: number, stock: number) => {
-      state.products = state.products.map((p) => (p.id === id ? { ...p, current_stock: stock } : p))
+    addStock: vi.fn(async (entry: StockLogInput) => {
+      state.products = state.products.map((p) =>
+        p.id === entry.product_id ? { ...p, current_stock: p.current_stock + entry.qty_added } : p,
+      )
     }),
-    logStockAddition: vi.fn(async () => {}),
+    getUnsentProductIds: vi.fn(async () => [] as number[]),
     hasOfflineRef: vi.fn<(offlineRef: string) => Promise<boolean>>(async () => false),
     savePendingSale: vi.fn<(sale: SaleInput) => Promise<number>>(async () => 1),
     markSaleSynced: vi.fn<(saleId: number, invoiceNumber: string | number) => Promise<void>>(

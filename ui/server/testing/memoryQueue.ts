@@ -1,6 +1,7 @@
 import { vi } from 'vitest'
 import type { PendingSale, SaleInput } from '../../store/LocalStore'
 import type { SyncStore } from '../SyncService'
+import { memoryStock } from './stockStore'
 
 /**
  * The sale queue in memory, as checkout and the upload see it: rows kept as the store keeps them,
@@ -30,7 +31,9 @@ export function memoryQueue(events: string[] = []) {
     getPendingSales: vi.fn(async () =>
       rows.filter((row) => row.synced === 0).map((row) => ({ ...row })),
     ),
-    saveProducts: vi.fn(async () => {}),
+    getUnsentProductIds: vi.fn(async () => [] as number[]),
+    mergeProducts: vi.fn(async () => {}),
     saveCustomers: vi.fn(async () => {}),
+    ...memoryStock(),
   } satisfies SyncStore & Record<string, unknown>
 }

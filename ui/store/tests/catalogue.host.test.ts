@@ -22,6 +22,10 @@ const productColumns = [
   'image',
   'warehouse_id',
   'updated_at',
+  // Only a product made at this till fills these.
+  'product_ref',
+  'opening_stock',
+  'sync_error',
 ]
 
 const syncedAt = (): Promise<string | null> => LocalStore.getMeta('products_synced_at')
@@ -79,6 +83,9 @@ describe('replacing the catalogue', () => {
       image: null,
       warehouse_id: null,
       updated_at: '2024-05-23T14:05:09.123Z',
+      product_ref: null,
+      opening_stock: null,
+      sync_error: null,
     })
     expect(rows[0]).toMatchObject({ name: '', barcode: '', sku: '', tax_type: '', unit: '' })
     expect(rows[1]).toMatchObject({ sales_price: 0, mrp: 62.5, unit: 'pcs', tax_type: 'inclusive' })

@@ -1,5 +1,5 @@
 import { afterEach, expect, it, vi } from 'vitest'
-import { indexes } from '../schema'
+import { fillIns, indexes } from '../schema'
 
 // The order in which the store's first opening sends its commands, with a host that answers
 // only when the test says so. What the SQL does is checked against the real host elsewhere.
@@ -60,16 +60,25 @@ it('opens once, and runs no statement of any caller before the tables and their 
     null,
     [],
   ])
-  expect(host.log.slice(0, 11 + indexes.length)).toEqual([
+  const opening = [
     'load',
     ...Array<string>(6).fill('create'),
     'SELECT name FROM pragma_table_info(?)',
     'ALTER TABLE pending_sales ADD COLUMN warehouse_id INTEGER',
     'ALTER TABLE pending_sales ADD COLUMN staff_user_id INTEGER',
     'ALTER TABLE pending_sales ADD COLUMN invoice_fields TEXT',
+    'SELECT name FROM pragma_table_info(?)',
+    'ALTER TABLE products ADD COLUMN product_ref TEXT',
+    'ALTER TABLE products ADD COLUMN opening_stock REAL',
+    'ALTER TABLE products ADD COLUMN sync_error TEXT',
+    'SELECT name FROM pragma_table_info(?)',
+    'ALTER TABLE stock_log ADD COLUMN stock_ref TEXT',
+    'ALTER TABLE stock_log ADD COLUMN sync_error TEXT',
     ...indexes,
-  ])
-  expect(host.log.slice(11 + indexes.length).sort()).toEqual([
+    ...fillIns,
+  ]
+  expect(host.log.slice(0, opening.length)).toEqual(opening)
+  expect(host.log.slice(opening.length).sort()).toEqual([
     'SELECT * FROM held_orders ORDER BY created_at DESC',
     'SELECT value FROM meta WHERE key=?',
   ])

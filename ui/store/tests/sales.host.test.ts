@@ -272,14 +272,14 @@ describe('the sales journal', () => {
 })
 
 describe('stock additions', () => {
-  it('are logged with product, quantity, supplier, reason and time', async () => {
+  it('are logged with product, quantity, supplier, reason, time and a reference', async () => {
     const name = unique('Rice')
     setClock('2033-04-05T06:07:08.009Z')
-    await LocalStore.logStockAddition({ product_id: 12, product_name: name, qty_added: 5 })
+    await LocalStore.addStock({ product_id: 12, product_name: name, qty_added: 5 })
     vi.useRealTimers()
-    const rows = await SqlBridge.select(
+    const rows = await SqlBridge.select<Record<string, unknown>>(
       storeDatabase(),
-      'SELECT product_id, qty_added, supplier, reason, synced, created_at FROM stock_log WHERE product_name = ?',
+      'SELECT product_id, qty_added, supplier, reason, synced, created_at, stock_ref FROM stock_log WHERE product_name = ?',
       [name],
     )
     expect(rows).toEqual([
@@ -290,6 +290,7 @@ describe('stock additions', () => {
         reason: null,
         synced: 0,
         created_at: '2033-04-05T06:07:08.009Z',
+        stock_ref: expect.stringMatching(/^STK-[0-9a-f]{12}$/),
       },
     ])
   })
