@@ -2,6 +2,7 @@ import type { AxiosInstance } from 'axios'
 import { readBody } from '../server/answer'
 import { present } from '../server/records'
 import { saleBody, type SyncService } from '../server/SyncService'
+import { timeLimits } from '../server/timeLimits'
 import type { LocalStore, SaleInput } from '../store/LocalStore'
 
 export interface CheckoutEnvironment {
@@ -77,7 +78,9 @@ async function queueAndPost(
 
   let reference: string
   try {
-    const reply = await env.http.post<unknown>(`${env.apiRoot()}/pos/save`, saleBody(sale))
+    const reply = await env.http.post<unknown>(`${env.apiRoot()}/pos/save`, saleBody(sale), {
+      timeout: timeLimits.checkoutPost,
+    })
     reference = String(invoiceNumberOf(readBody(reply), sale.offline_ref))
   } catch {
     if (saleId === undefined) throw notKept

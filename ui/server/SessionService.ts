@@ -3,6 +3,7 @@ import { setBearerToken } from './http'
 import type { PageRunValues } from './pageRun'
 import { isRecord, present, type ServerRecord } from './records'
 import type { SecretStore } from './secrets'
+import { timeLimits } from './timeLimits'
 
 export type UserRecord = ServerRecord
 export type WarehouseRecord = ServerRecord
@@ -59,7 +60,11 @@ export function createSessionService(env: SessionEnvironment): SessionService {
     },
 
     async login(email, password) {
-      const reply = await http.post<unknown>(`${apiRoot}/auth/login`, { email, password })
+      const reply = await http.post<unknown>(
+        `${apiRoot}/auth/login`,
+        { email, password },
+        { timeout: timeLimits.signIn },
+      )
       const payload = present(reply.data, 'data') ?? reply.data
       const received = present(payload, 'token') ?? present(payload, 'access_token')
       if (typeof received !== 'string' || received === '') {

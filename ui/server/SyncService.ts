@@ -4,6 +4,7 @@ import { bodyText, serverFailure } from './failure'
 import type { CustomerInput, InvoiceFields, PendingSale, ProductInput } from '../store/LocalStore'
 import { toLocalProduct } from './productMapping'
 import { present } from './records'
+import { timeLimits } from './timeLimits'
 
 /** The store operations the sync needs. */
 export interface SyncStore {
@@ -48,13 +49,22 @@ export interface SyncService {
   returnToUploads(offlineRef: string): void
 }
 
-/** The first list found at one of the paths of a reply body, else an empty list. */
-function listAt(body: unknown, paths: string[][]): unknown[] {
+/**
+ * The list a download's reply holds: the first value present at one of the paths, else the body
+ * itself. When that is no list the reply is a server fault (an error sent with 200, a changed
+ * API), and the download fails rather than replace the stored table with nothing.
+ */
+function listAt(body: unknown, paths: string[][], what: string): unknown[] {
+  let value: unknown = body
   for (const path of paths) {
-    const value = path.reduce<unknown>((at, field) => present(at, field), body)
-    if (value !== undefined) return Array.isArray(value) ? value : []
+    const found = path.reduce<unknown>((at, field) => present(at, field), body)
+    if (found !== undefined) {
+      value = found
+      break
+    }
   }
-  return Array.isArray(body) ? body : []
+  if (!Array.isArray(value)) throw new Error(`The server's answer holds no list of ${what}`)
+  return value
 }
 
 /** The server's invoice number in a save's reply, else the sale's own offline reference. */
@@ -113,7 +123,9 @@ export function createSyncService(env: SyncEnvironment): SyncService {
   async function upload(sale: PendingSale): Promise<RetryOutcome> {
     let invoiceNumber: string | number
     try {
-      const reply = await http.post<unknown>(`${apiRoot}/pos/save`, saleBody(sale))
+      const reply = await http.post<unknown>(`${apiRoot}/pos/save`, saleBody(sale), {
+        timeout: timeLimits.upload,
+      })
       invoiceNumber = invoiceNumberOf(readBody(reply), sale.offline_ref)
     } catch (error) {
       const message = uploadFailureMessage(error)
@@ -146,8 +158,10 @@ export function createSyncService(env: SyncEnvironment): SyncService {
 
   async function downloadProducts(): Promise<boolean> {
     try {
-      const reply = await http.post<unknown>(`${apiRoot}/pos/products`)
-      const list = listAt(readBody(reply), [['data', 'products'], ['products']])
+      const reply = await http.post<unknown>(`${apiRoot}/pos/products`, undefined, {
+        timeout: timeLimits.download,
+      })
+      const list = listAt(readBody(reply), [['data', 'products'], ['products']], 'products')
       const products = list.map(toLocalProduct)
       if (products.length === 0) log.warn('syncProducts: received empty product list')
       await store.saveProducts(products)
@@ -160,8 +174,14 @@ export function createSyncService(env: SyncEnvironment): SyncService {
 
   async function downloadCustomers(): Promise<boolean> {
     try {
-      const reply = await http.get<unknown>(`${apiRoot}/customers?type=customer&limit=500`)
-      const customers = listAt(readBody(reply), [['data', 'data'], ['data']]) as CustomerInput[]
+      const reply = await http.get<unknown>(`${apiRoot}/customers?type=customer&limit=500`, {
+        timeout: timeLimits.download,
+      })
+      const customers = listAt(
+        readBody(reply),
+        [['data', 'data'], ['data']],
+        'customers',
+      ) as CustomerInput[]
       await store.saveCustomers(customers)
       return true
     } catch (error) {
