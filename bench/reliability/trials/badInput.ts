@@ -164,23 +164,17 @@ async function customerDownload(work: Workspace, pair: Pair, bad: Case): Promise
       if (message.text().startsWith('Customer sync failed:')) logged = message.text()
     })
     // The download ends either in that log line or in a changed table.
-    const ended = await withReply(
-      open,
-      pair,
-      '/customers*',
-      bad.reply,
-      async () => {
-        await open.page.goto(pair.till.address)
-        return waitUntil(
-          'the customer download ends',
-          async () => logged !== 'nothing' || (await customerCount(pair)) !== before,
-          30_000,
-        ).then(
-          () => true,
-          () => false,
-        )
-      },
-    )
+    const ended = await withReply(open, pair, '/customers*', bad.reply, async () => {
+      await open.page.goto(pair.till.address)
+      return waitUntil(
+        'the customer download ends',
+        async () => logged !== 'nothing' || (await customerCount(pair)) !== before,
+        30_000,
+      ).then(
+        () => true,
+        () => false,
+      )
+    })
     const after = await customerCount(pair)
     return {
       input: bad.input,
