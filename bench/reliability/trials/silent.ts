@@ -133,9 +133,11 @@ async function runOnce(
   run: number,
 ): Promise<LocalSale[]> {
   await pair.hq.hq.reset()
-  const before = await productCount(pair)
   const known = new Set((await localSales(pair.till.bridge, pair.db)).map((row) => row.id))
   const open = await dashboard(work, pair)
+  // The catalogue the dashboard's own download brought, which the silent one must leave alone.
+  await waitUntil('the catalogue arrives', async () => (await productCount(pair)) > 0, 60_000)
+  const before = await productCount(pair)
   const { page } = open
   try {
     if (silent.presses.includes('Complete Sale')) {
