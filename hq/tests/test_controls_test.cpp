@@ -1,4 +1,6 @@
 #include <chrono>
+#include <future>
+#include <thread>
 
 #include "hq_fixture.hpp"
 
@@ -102,6 +104,107 @@ TEST_F(TestControlsTest, LatencyHoldsEveryCallBack) {
   EXPECT_EQ(client().get("/__test__/state").body.at("data").at("latency_ms"), 0);
 }
 
+// Silence is proved by outcomes: a held call shows in the state's `held`, and answers only once
+// the switch is off; waiting for `held` has a generous limit, so only a fault can fail it.
+class SilentTest : public TestControlsTest {
+ protected:
+  json silent() { return client().get("/__test__/state").body.at("data").at("silent"); }
+  bool held_becomes(int count) {
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (silent().at("held") != count) {
+      if (std::chrono::steady_clock::now() > give_up) {
+        return false;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+  }
+  // A call made on a connection of its own, so the test's client stays free for the controls.
+  std::future<Reply> in_background(std::function<Reply(HqClient&)> call) {
+    return std::async(std::launch::async, [port = port(), call = std::move(call)] {
+      HqClient own(port);
+      return call(own);
+    });
+  }
+};
+
+TEST_F(SilentTest, HoldsEveryApiCallUntilSwitchedOffThenAnswersIt) {
+  const Reply armed = control("silent", {{"on", true}});
+  EXPECT_EQ(armed.body.at("data").at("silent"),
+            json({{"on", true}, {"path", nullptr}, {"after_store", false}, {"held", 0}}));
+  auto products = in_background(
+      [&](HqClient& own) { return own.post("/api/v1/pos/products", json::object(), token_); });
+  auto sign_in = in_background([](HqClient& own) {
+    return own.post("/api/v1/auth/login",
+                    {{"email", "cashier@tillora.test"}, {"password", "tillora-demo"}});
+  });
+  ASSERT_TRUE(held_becomes(2));
+  // Still silent: nothing was answered, and the controls answer meanwhile.
+  EXPECT_EQ(products.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
+
+  control("silent", {{"on", false}});
+  EXPECT_EQ(products.get().status, 200);
+  EXPECT_EQ(sign_in.get().status, 200);
+  EXPECT_EQ(silent().at("held"), 0);
+}
+
+TEST_F(SilentTest, SilenceOnOnePathLeavesTheOthersAnswering) {
+  control("silent", {{"on", true}, {"path", "/api/v1/pos/products"}});
+  auto products = in_background(
+      [&](HqClient& own) { return own.post("/api/v1/pos/products", json::object(), token_); });
+  ASSERT_TRUE(held_becomes(1));
+  EXPECT_EQ(client().get("/api/v1/customers?type=customer&limit=5", token_).status, 200);
+  EXPECT_EQ(save("OFF-20261217-1001").status, 200);
+
+  control("reset");
+  EXPECT_EQ(products.get().status, 200);
+}
+
+TEST_F(SilentTest, AfterStoreKeepsTheOrderAndTheRepeatGetsItsNumber) {
+  control("silent", {{"on", true}, {"after_store", true}});
+  EXPECT_EQ(silent().at("path"), "/api/v1/pos/save");
+  auto lost = in_background([&](HqClient& own) {
+    return own.post("/api/v1/pos/save", sale("OFF-20261217-2001"), token_);
+  });
+  ASSERT_TRUE(held_becomes(1));
+  ASSERT_EQ(orders().size(), 1U);
+
+  control("silent", {{"on", false}});
+  EXPECT_EQ(lost.get().body.at("data").at("order").at("invoice_number"), "INV-000001");
+  EXPECT_EQ(save("OFF-20261217-2001").body.at("data").at("order").at("invoice_number"),
+            "INV-000001");
+  EXPECT_EQ(orders().size(), 1U);
+}
+
+TEST_F(SilentTest, ACallerThatGivesUpFreesItsHoldAndTheCallIsNeverHandled) {
+  control("silent", {{"on", true}, {"path", "/api/v1/pos/save"}});
+  auto given_up = in_background([&](HqClient&) {
+    httplib::Client impatient("127.0.0.1", port());
+    impatient.set_read_timeout(0, 200000);
+    const auto result = impatient.Post("/api/v1/pos/save", {{"Authorization", "Bearer " + token_}},
+                                       sale("OFF-20261217-3001").dump(), "application/json");
+    return result ? Reply{result->status, {}, {}} : Reply{};
+  });
+  EXPECT_FALSE(given_up.get().status.has_value());
+  ASSERT_TRUE(held_becomes(0));
+  EXPECT_TRUE(silent().at("on"));
+
+  control("silent", {{"on", false}});
+  EXPECT_TRUE(orders().empty());
+  EXPECT_EQ(save("OFF-20261217-3001").status, 200);
+}
+
+TEST_F(SilentTest, StoppingTheServerEndsTheSilence) {
+  control("silent", {{"on", true}});
+  auto held = in_background(
+      [&](HqClient& own) { return own.post("/api/v1/pos/products", json::object(), token_); });
+  ASSERT_TRUE(held_becomes(1));
+  stop();
+  // The held call was let go before the workers were stopped, so it was answered, and the stop
+  // did not wait on the silence.
+  EXPECT_EQ(held.get().status, 200);
+}
+
 TEST_F(TestControlsTest, ResetClearsFaultsOrdersAndTheSequence) {
   save("OFF-20261214-5001");
   save("OFF-20261214-5002");
@@ -119,6 +222,7 @@ TEST_F(TestControlsTest, ResetClearsFaultsOrdersAndTheSequence) {
             {"drop", {{"count", 0}}},
             {"drop_answer", {{"count", 0}}},
             {"latency_ms", 0},
+            {"silent", {{"on", false}, {"path", nullptr}, {"after_store", false}, {"held", 0}}},
             {"save_requests", 0}}));
   EXPECT_TRUE(orders().empty());
   EXPECT_EQ(save("OFF-20261214-5003").body.at("data").at("order").at("invoice_number"),
@@ -146,6 +250,10 @@ TEST_F(TestControlsTest, RefusesMalformedControls) {
       {"save/drop", {{"count", -1}}},
       {"save/drop-answer", {{"count", "2"}}},
       {"latency", {{"ms", 60001}}},
+      {"silent", json::object()},
+      {"silent", {{"on", "yes"}}},
+      {"silent", {{"on", true}, {"path", "/__test__/state"}}},
+      {"silent", {{"on", true}, {"path", "/api/v1/pos/products"}, {"after_store", true}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.path) + " " + c.body.dump());

@@ -20,5 +20,7 @@ export function answerHostQuestions(
   Object.defineProperty(target, '__TILLORA_PAGE__', {
     value: Object.freeze({ queuedSales: count }),
     enumerable: true,
+    // A page that starts again in the same window (as the tests do) puts its own answers there.
+    configurable: true,
   })
 }

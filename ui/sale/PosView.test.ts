@@ -223,7 +223,7 @@ describe('PosView', () => {
     expect(dialog(view).get('.reference').text()).toBe(queued.offline_ref + suffix)
     expect(store.markSaleSynced).not.toHaveBeenCalled()
     // Only the server's refusal marks the sale failed, and says so in amber.
-    const refused = reply !== 'no reply' && reply.status === 422 && online
+    const refused = typeof reply === 'object' && reply.status === 422 && online
     expect(store.markSaleFailed.mock.calls).toEqual(refused ? [[1, 'No.']] : [])
     const note = dialog(view).find('.refusal')
     expect(note.exists() && note.text()).toBe(

@@ -2,6 +2,7 @@ import { describe, expect, it, vi } from 'vitest'
 import { createSyncService } from '../server/SyncService'
 import { fakeHttp, type FakeReply } from '../server/testing/fakeHttp'
 import { memoryQueue } from '../server/testing/memoryQueue'
+import { settlesAfter } from '../server/testing/silence'
 import { recordSale } from './checkout'
 import { buildSaleDocument } from './document'
 
@@ -135,6 +136,30 @@ describe('recordSale', () => {
       if (failed) expect(rows[0]!.sync_error).toBe(refusal)
     },
   )
+
+  it('online, a server that stays silent queues the sale after 8 s and hands it to uploads', async () => {
+    vi.useFakeTimers()
+    try {
+      const replies: FakeReply[] = ['silence', accepted('INV-000001')]
+      const { env, sync, rows, requests } = till(() => replies.shift()!)
+
+      await expect(settlesAfter(recordSale(env, document, true), 8_000)).resolves.toEqual({
+        reference: 'OFF-20261214-4821 (queued)',
+        accepted: false,
+      })
+      expect(rows).toMatchObject([{ offline_ref: document.offline_ref, synced: 0 }])
+
+      // The silent post may have reached the server: the upload sends the same offline reference.
+      await sync.syncPendingSales()
+      expect(requests.map((r) => (r.body as { offline_ref: string }).offline_ref)).toEqual([
+        document.offline_ref,
+        document.offline_ref,
+      ])
+      expect(rows).toMatchObject([{ synced: 1, server_invoice_number: 'INV-000001' }])
+    } finally {
+      vi.useRealTimers()
+    }
+  })
 
   it('offline, queues the sale without a request', async () => {
     const { env, rows, requests } = till(() => ({ status: 200 }))

@@ -4,6 +4,7 @@ import { unreported, type ContactReport } from '../server/contact'
 import { present } from '../server/records'
 import { saveFailure } from '../server/saveFailure'
 import { saleBody, type SyncService } from '../server/SyncService'
+import { timeLimits } from '../server/timeLimits'
 import type { LocalStore, SaleInput } from '../store/LocalStore'
 
 export interface CheckoutEnvironment {
@@ -97,7 +98,9 @@ async function queueAndPost(
   const contact = env.contact ?? unreported
   let reference: string
   try {
-    const reply = await env.http.post<unknown>(`${env.apiRoot()}/pos/save`, saleBody(sale))
+    const reply = await env.http.post<unknown>(`${env.apiRoot()}/pos/save`, saleBody(sale), {
+      timeout: timeLimits.checkoutPost,
+    })
     reference = String(invoiceNumberOf(readBody(reply), sale.offline_ref))
   } catch (error) {
     if (saleId === undefined) throw notKept

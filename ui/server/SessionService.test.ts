@@ -5,6 +5,7 @@ import type { PageRunValues } from './pageRun'
 import { createSessionService } from './SessionService'
 import { fakeHttp, type FakeReply } from './testing/fakeHttp'
 import { memorySecrets, memorySettings } from './testing/memory'
+import { settlesAfter } from './testing/silence'
 
 const API = 'http://hq.test/api/v1'
 
@@ -91,6 +92,20 @@ describe('login', () => {
     expect(secrets.values.size).toBe(0)
     expect(session.isLoggedIn()).toBe(false)
     expect((await headersOfNextCall())['Authorization']).toBeUndefined()
+  })
+
+  it('gives up after 15 s of silence as after no reply, storing nothing', async () => {
+    vi.useFakeTimers()
+    try {
+      const { session, secrets } = setUp('silence')
+      await expect(settlesAfter(session.login('a@b.co', 'pw'), 15_000)).rejects.toThrow(
+        'timeout of 15000ms exceeded',
+      )
+      expect(secrets.values.size).toBe(0)
+      expect(session.isLoggedIn()).toBe(false)
+    } finally {
+      vi.useRealTimers()
+    }
   })
 
   it('keeps the reply body on a refusal for the screen to read', async () => {

@@ -13,6 +13,7 @@ import {
 import type { PageRunValues } from './pageRun'
 import { isRecord, present, type ServerRecord } from './records'
 import type { SecretStore } from './secrets'
+import { timeLimits } from './timeLimits'
 
 export type UserRecord = ServerRecord
 export type WarehouseRecord = ServerRecord
@@ -117,7 +118,11 @@ export function createSessionService(env: SessionEnvironment): SessionService {
     async login(email, password) {
       let reply
       try {
-        reply = await http.post<unknown>(`${apiRoot}/auth/login`, { email, password })
+        reply = await http.post<unknown>(
+          `${apiRoot}/auth/login`,
+          { email, password },
+          { timeout: timeLimits.signIn },
+        )
       } catch (error) {
         const failure = serverFailure(error)
         if (failure && !failure.replied) {

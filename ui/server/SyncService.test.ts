@@ -1,9 +1,10 @@
-import { describe, expect, it, vi } from 'vitest'
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import type { CustomerInput, PendingSale, ProductInput } from '../store/LocalStore'
 import { setJsonHeaders } from './http'
 import { createSyncService, type SyncStore } from './SyncService'
 import { fakeHttp, type FakeReply, type SeenRequest } from './testing/fakeHttp'
 import { memoryStock } from './testing/stockStore'
+import { settlesAfter } from './testing/silence'
 
 const API = 'http://hq.test/api/v1'
 
@@ -538,7 +539,8 @@ describe('syncProducts', () => {
     ['data.products', { data: { products: [{ name: 'A' }] }, products: [{ name: 'B' }] }, ['A']],
     ['products', { data: {}, products: [{ name: 'B' }] }, ['B']],
     ['the body itself', [{ name: 'C' }, { name: 'D' }], ['C', 'D']],
-    ['nowhere', { data: { items: [{ name: 'E' }] } }, []],
+    ['an empty body list', [], []],
+    ['an empty products list', { data: {}, products: [] }, []],
   ])('reads the list from %s', async (_case, body, names) => {
     const store = memoryStore()
     const { sync, log } = setUp(() => ({ status: 200, body }), store)
@@ -550,6 +552,33 @@ describe('syncProducts', () => {
       names.length ? [] : [['syncProducts: received empty product list']],
     )
   })
+
+  // A 200 answer that holds no list is a server fault: the stored tables must survive it.
+  it.each([
+    ['no expected field', { status: 'ok' }, { status: 'ok' }],
+    ['an error object', { message: 'Server Error' }, { message: 'Server Error' }],
+    ['a record where the list belongs', { data: { products: {} } }, { data: { data: {} } }],
+    ['a list field that is text', { products: '[]' }, { data: 'none' }],
+    ['no body', '', ''],
+  ])(
+    'keeps the catalogue and the customers when the 200 answer holds %s',
+    async (_case, productsBody, customersBody) => {
+      const store = memoryStore()
+      const bodies = [productsBody, customersBody]
+      const { sync, log } = setUp(() => ({ status: 200, body: bodies.shift() }), store)
+
+      await expect(sync.syncProducts()).resolves.toBe(false)
+      await expect(sync.syncCustomers()).resolves.toBe(false)
+
+      expect(store.products).toBeUndefined()
+      expect(store.customers).toBeUndefined()
+      expect(log.error.mock.calls).toEqual([
+        ['Product sync failed:', "The server's answer holds no list of products"],
+        ['Customer sync failed:', "The server's answer holds no list of customers"],
+      ])
+      expect(log.warn).not.toHaveBeenCalled()
+    },
+  )
 
   it.each(unreadable)(
     'keeps the catalogue and the customers when the 200 answer is %s',
@@ -630,10 +659,10 @@ describe('syncCustomers', () => {
     expect(store.customers).toEqual(customers)
   })
 
-  it('empties the list when the reply holds none, and answers false on a failure', async () => {
+  it('empties the list on an empty list, and answers false on a failure', async () => {
     const store = memoryStore()
     const replies: FakeReply[] = [
-      { status: 200, body: { data: { rows: [] } } },
+      { status: 200, body: { data: { data: [], total: 0 } } },
       { status: 401, body: { message: 'Unauthenticated.' } },
     ]
     const { sync, log } = setUp(() => replies.shift()!, store)
@@ -651,5 +680,45 @@ describe('syncCustomers', () => {
     reply.resolve({ status: 200, body: [] })
     await expect(both).resolves.toEqual([true, true])
     expect(requests).toHaveLength(1)
+  })
+})
+
+describe('time limits', () => {
+  // The server took the request and says nothing: only the call's own limit ends it.
+  beforeEach(() => vi.useFakeTimers())
+  afterEach(() => vi.useRealTimers())
+
+  it.each([
+    ['syncProducts', 'Product sync failed:'],
+    ['syncCustomers', 'Customer sync failed:'],
+  ] as const)('%s fails after 120 s of silence and keeps the stored list', async (name, line) => {
+    const store = memoryStore()
+    const { sync, log } = setUp(() => 'silence', store)
+
+    await expect(settlesAfter(sync[name](), 120_000)).resolves.toBe(false)
+
+    expect(store.products).toBeUndefined()
+    expect(store.customers).toBeUndefined()
+    expect(log.error.mock.calls).toEqual([[line, 'timeout of 120000ms exceeded']])
+  })
+
+  it('ends a silent upload after 20 s, keeps the run to one, and lets the next run send it', async () => {
+    const store = memoryStore([sale(1, '2024-05-23T10:00:01.000Z')])
+    const replies: FakeReply[] = ['silence', { status: 200, body: { invoice_number: 'INV-1' } }]
+    const { sync, requests } = setUp(() => replies.shift()!, store)
+
+    const silent = sync.syncPendingSales()
+    await vi.advanceTimersByTimeAsync(10_000)
+    // Still one run: a second call made meanwhile joins it and sends nothing of its own.
+    const joined = sync.syncPendingSales()
+    await sync.retrySale(store.sales[0]!)
+    expect(requests).toHaveLength(1)
+    await settlesAfter(silent, 10_000)
+    expect(await joined).toMatchObject({ sent: 0, notSent: 1, firstReason: 'server unreachable' })
+    expect(store.sales[0]).toMatchObject({ synced: 0, sync_failed: 0 })
+
+    await sync.syncPendingSales()
+    expect(requests).toHaveLength(2)
+    expect(store.sales[0]).toMatchObject({ synced: 1, server_invoice_number: 'INV-1' })
   })
 })

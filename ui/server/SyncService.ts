@@ -8,6 +8,7 @@ import { namesWaitingProduct, uploadNewProducts, type ProductUploadStore } from 
 import { present } from './records'
 import { saveFailure, SERVER_UNREACHABLE, type SaveFailure } from './saveFailure'
 import { uploadStock, type StockUploadStore } from './stockUpload'
+import { timeLimits } from './timeLimits'
 
 /** The store operations the sync needs. */
 export interface SyncStore extends ProductUploadStore, StockUploadStore {
@@ -74,13 +75,22 @@ export interface SyncService {
   returnToUploads(offlineRef: string): void
 }
 
-/** The first list found at one of the paths of a reply body, else an empty list. */
-function listAt(body: unknown, paths: string[][]): unknown[] {
+/**
+ * The list a download's reply holds: the first value present at one of the paths, else the body
+ * itself. When that is no list the reply is a server fault (an error sent with 200, a changed
+ * API), and the download fails rather than replace the stored table with nothing.
+ */
+function listAt(body: unknown, paths: string[][], what: string): unknown[] {
+  let value: unknown = body
   for (const path of paths) {
-    const value = path.reduce<unknown>((at, field) => present(at, field), body)
-    if (value !== undefined) return Array.isArray(value) ? value : []
+    const found = path.reduce<unknown>((at, field) => present(at, field), body)
+    if (found !== undefined) {
+      value = found
+      break
+    }
   }
-  return Array.isArray(body) ? body : []
+  if (!Array.isArray(value)) throw new Error(`The server's answer holds no list of ${what}`)
+  return value
 }
 
 /** The server's invoice number in a save's reply, else the sale's own offline reference. */
@@ -144,7 +154,9 @@ export function createSyncService(env: SyncEnvironment): SyncService {
   async function upload(sale: PendingSale): Promise<RetryOutcome> {
     let invoiceNumber: string | number
     try {
-      const reply = await http.post<unknown>(`${apiRoot}/pos/save`, saleBody(sale))
+      const reply = await http.post<unknown>(`${apiRoot}/pos/save`, saleBody(sale), {
+        timeout: timeLimits.upload,
+      })
       invoiceNumber = invoiceNumberOf(readBody(reply), sale.offline_ref)
     } catch (error) {
       const failure = saveFailure(error)
@@ -227,9 +239,11 @@ export function createSyncService(env: SyncEnvironment): SyncService {
 
   async function downloadProducts(): Promise<boolean> {
     try {
-      const reply = await http.post<unknown>(`${apiRoot}/pos/products`)
-      const list = listAt(readBody(reply), [['data', 'products'], ['products']])
+      const reply = await http.post<unknown>(`${apiRoot}/pos/products`, undefined, {
+        timeout: timeLimits.download,
+      })
       contact.answered()
+      const list = listAt(readBody(reply), [['data', 'products'], ['products']], 'products')
       const products = list.map(toLocalProduct)
       if (products.length === 0) log.warn('syncProducts: received empty product list')
       await store.mergeProducts(products)
@@ -243,9 +257,15 @@ export function createSyncService(env: SyncEnvironment): SyncService {
 
   async function downloadCustomers(): Promise<boolean> {
     try {
-      const reply = await http.get<unknown>(`${apiRoot}/customers?type=customer&limit=500`)
-      const customers = listAt(readBody(reply), [['data', 'data'], ['data']]) as CustomerInput[]
+      const reply = await http.get<unknown>(`${apiRoot}/customers?type=customer&limit=500`, {
+        timeout: timeLimits.download,
+      })
       contact.answered()
+      const customers = listAt(
+        readBody(reply),
+        [['data', 'data'], ['data']],
+        'customers',
+      ) as CustomerInput[]
       await store.saveCustomers(customers)
       return true
     } catch (error) {

@@ -1,8 +1,8 @@
 import axios, { type AxiosInstance } from 'axios'
 
 /**
- * The one HTTP client of the interface. Every call names its full address and waits as long as the
- * connection takes, so no base address, time-out or interceptor is configured here.
+ * The one HTTP client of the interface. Every call names its full address and its own time limit
+ * (`timeLimits`), so no base address, time-out or interceptor is configured here.
  */
 export const http: AxiosInstance = axios.create()
 

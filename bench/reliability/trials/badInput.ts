@@ -98,6 +98,7 @@ const productCases: Case[] = [
   { input: 'HTML page with 200 (a captive portal)', reply: html(200) },
   { input: 'JSON cut in half, 200', reply: cutInHalf },
   { input: '200 without the expected fields', reply: json(200, '{"status":"ok"}') },
+  { input: 'an empty list, 200', reply: json(200, '{"data":{"products":[]}}') },
   { input: 'product name with markup', reply: renamedFirstProduct(markup) },
   { input: 'a 5 MB product name', reply: renamedFirstProduct('A'.repeat(fiveMegabytes)) },
 ]
@@ -133,6 +134,62 @@ async function productDownload(open: TillPage, pair: Pair, bad: Case): Promise<F
     await open.page.goBack()
   }
   return { input: bad.input, call: 'product download ("Sync Product")', shown, stored }
+}
+
+async function customerCount(pair: Pair): Promise<number> {
+  const [row] = (await pair.till.bridge.invoke('sql.select', {
+    db: pair.db,
+    query: 'SELECT COUNT(*) AS n FROM customers',
+    values: [],
+  })) as { n: number }[]
+  return row?.n ?? 0
+}
+
+const customerCases: Case[] = [
+  { input: '200 without the expected fields', reply: json(200, '{"status":"ok"}') },
+  { input: 'an empty list, 200', reply: json(200, '{"data":{"data":[],"total":0}}') },
+]
+
+/** The dashboard opens with the bad answer in place; its customer download meets it. */
+async function customerDownload(work: Workspace, pair: Pair, bad: Case): Promise<Finding> {
+  // A good list first, so that losing it shows.
+  const good = await openTill(work.browser, pair.till)
+  await waitUntil('the customers arrive', async () => (await customerCount(pair)) > 0, 60_000)
+  await good.context.close()
+  const before = await customerCount(pair)
+  const open = await newTillPage(work.browser)
+  try {
+    let logged = 'nothing'
+    open.page.on('console', (message) => {
+      if (message.text().startsWith('Customer sync failed:')) logged = message.text()
+    })
+    // The download ends either in that log line or in a changed table.
+    const ended = await withReply(open, pair, '/customers*', bad.reply, async () => {
+      await open.page.goto(pair.till.address)
+      return waitUntil(
+        'the customer download ends',
+        async () => logged !== 'nothing' || (await customerCount(pair)) !== before,
+        30_000,
+      ).then(
+        () => true,
+        () => false,
+      )
+    })
+    const after = await customerCount(pair)
+    return {
+      input: bad.input,
+      call: 'customer download (dashboard opens)',
+      shown: ended ? `console: ${logged}` : 'no end seen within 30 s',
+      stored:
+        after === before
+          ? `customers kept (${after})`
+          : after === 0
+            ? `customers emptied (was ${before})`
+            : `customers replaced (${after}, was ${before})`,
+    }
+  } finally {
+    await open.context.close()
+  }
 }
 
 const saveCases: Case[] = [
@@ -225,6 +282,7 @@ export async function badInput(work: Workspace): Promise<string[]> {
     const open = await openTill(work.browser, pair.till)
     for (const bad of productCases) findings.push(await productDownload(open, pair, bad))
     await open.context.close()
+    for (const bad of customerCases) findings.push(await customerDownload(work, pair, bad))
     for (const [index, bad] of saveCases.entries())
       findings.push(await upload(work, pair, bad, index))
     for (const bad of loginCases) findings.push(await signIn(work, pair, bad))

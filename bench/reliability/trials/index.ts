@@ -8,6 +8,7 @@ import { drainTenThousand } from './drain'
 import { faultSwitches } from './faults'
 import { hqKilledDuringUpload } from './hqRestart'
 import { localFaults } from './localFaults'
+import { silentServer } from './silent'
 
 export interface Trial {
   name: string
@@ -175,5 +176,6 @@ export const trials: Trial[] = [
   { name: 'faults', run: (work) => faultSwitches(work) },
   { name: 'bad-input', run: (work) => badInput(work) },
   { name: 'local-faults', run: (work) => localFaults(work) },
+  { name: 'silent', run: (work, scale) => silentServer(work, times(2, scale)) },
   { name: 'drain', run: (work) => drainTenThousand(work, 10_000) },
 ]

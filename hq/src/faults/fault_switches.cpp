@@ -24,7 +24,16 @@ void FaultSwitches::set_latency(std::chrono::milliseconds latency) {
   latency_ = latency;
 }
 
+void FaultSwitches::set_silence(Silence silence) {
+  {
+    const std::scoped_lock lock(mutex_);
+    silence_ = std::move(silence);
+  }
+  silence_changed_.notify_all();
+}
+
 void FaultSwitches::reset() {
+  set_silence({});
   const std::scoped_lock lock(mutex_);
   refuse_count_ = 0;
   refuse_status_ = 422;
@@ -63,6 +72,34 @@ bool FaultSwitches::take_drop_answer() {
   return true;
 }
 
+bool FaultSwitches::silences(const std::string& path, SilentStage stage) const {
+  const bool on_path = silence_.path.empty() ? path.starts_with("/api/v1/") : path == silence_.path;
+  return silence_.on && on_path && (stage == SilentStage::after_store) == silence_.after_store;
+}
+
+bool FaultSwitches::hold_while_silent(const std::string& path, SilentStage stage,
+                                      const std::function<bool()>& caller_left) {
+  // How often a held request looks whether its caller gave up.
+  constexpr std::chrono::milliseconds kLook{50};
+  std::unique_lock lock(mutex_);
+  if (!silences(path, stage)) {
+    return false;
+  }
+  held_ += 1;
+  bool left = false;
+  while (silences(path, stage)) {
+    lock.unlock();
+    left = caller_left();
+    lock.lock();
+    if (left) {
+      break;
+    }
+    silence_changed_.wait_for(lock, kLook);
+  }
+  held_ -= 1;
+  return left;
+}
+
 nlohmann::json FaultSwitches::state() const {
   const std::scoped_lock lock(mutex_);
   return {{"refuse",
@@ -70,6 +107,11 @@ nlohmann::json FaultSwitches::state() const {
           {"drop", {{"count", drop_count_}}},
           {"drop_answer", {{"count", drop_answer_count_}}},
           {"latency_ms", latency_.count()},
+          {"silent",
+           {{"on", silence_.on},
+            {"path", silence_.path.empty() ? nlohmann::json() : nlohmann::json(silence_.path)},
+            {"after_store", silence_.after_store},
+            {"held", held_}}},
           {"save_requests", save_requests_}};
 }
 

@@ -4,6 +4,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <cerrno>
 #include <charconv>
 #include <cstring>
 #include <filesystem>
@@ -58,23 +59,42 @@ bool same(const std::optional<Endpoint>& end, const std::string& address, int po
   return end && end->address == address && end->port == port;
 }
 
-}  // namespace
-
-void drop_connection(const httplib::Request& req) {
+// The server's end of the request's connection: our address is the request's local one, the
+// peer is the caller.
+std::optional<int> connection_of(const httplib::Request& req) {
   for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
     const std::string name = entry.path().filename().string();
     int fd = -1;
     if (std::from_chars(name.data(), name.data() + name.size(), fd).ec != std::errc{}) {
       continue;
     }
-    // The server's end: our address is the request's local one, the peer is the caller.
     if (same(peer_end(fd), req.remote_addr, req.remote_port) &&
         same(local_end(fd), req.local_addr, req.local_port)) {
-      shutdown(fd, SHUT_RDWR);
-      return;
+      return fd;
     }
   }
-  throw std::runtime_error("connection to drop not found");
+  return std::nullopt;
+}
+
+}  // namespace
+
+void drop_connection(const httplib::Request& req) {
+  const auto fd = connection_of(req);
+  if (!fd) {
+    throw std::runtime_error("connection to drop not found");
+  }
+  shutdown(*fd, SHUT_RDWR);
+}
+
+bool caller_left(const httplib::Request& req) {
+  const auto fd = connection_of(req);
+  if (!fd) {
+    return true;
+  }
+  // A closed connection reads as its end (0) or an error; a live one has nothing to read yet.
+  char next = 0;
+  const ssize_t peeked = recv(*fd, &next, 1, MSG_PEEK | MSG_DONTWAIT);
+  return peeked == 0 || (peeked < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
 }
 
 }  // namespace hq

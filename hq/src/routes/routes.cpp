@@ -1,5 +1,6 @@
 #include "routes/routes.hpp"
 
+#include "faults/silent_hold.hpp"
 #include "http/http_error.hpp"
 #include "http/json_io.hpp"
 #include "http/request_gate.hpp"
@@ -33,6 +34,9 @@ httplib::Server::Handler Routes::gated(Access access, RouteHandler handler) {
   // The handler outlives this object: it holds the server's parts, not the Routes.
   return [&services = services_, &cors = cors_, access, handler = std::move(handler)](
              const httplib::Request& req, httplib::Response& res) {
+    if (stay_silent(services.faults, req, res, SilentStage::arrival)) {
+      return;
+    }
     if (!host_allowed(req.get_header_value("Host"), services.port)) {
       throw HttpError(403, "This server does not answer to that host name.");
     }

@@ -1,5 +1,6 @@
 #include <cmath>
 
+#include "faults/silent_hold.hpp"
 #include "http/connection_drop.hpp"
 #include "http/http_error.hpp"
 #include "http/json_io.hpp"
@@ -9,9 +10,6 @@
 
 namespace hq {
 namespace {
-
-// Shown in the request log for a save whose caller got no answer.
-constexpr int kNoAnswer = 444;
 
 NewOrder order_from(const nlohmann::json& body, std::int64_t user_id) {
   NewOrder order;
@@ -61,6 +59,9 @@ void add_sales_routes(Routes& routes, Services& services) {
         NewOrder order = order_from(body, caller.user_id);
         order.body = req.body;
         const SavedOrder saved = services.orders.save(order);
+        if (stay_silent(services.faults, req, res, SilentStage::after_store)) {
+          return;
+        }
         if (saved.replayed_body && parse_json(*saved.replayed_body) != body) {
           log_line("replayed " + order.offline_ref + " (" + saved.invoice_number +
                    ") with a body unlike the stored one; the stored one is kept");

@@ -31,6 +31,34 @@ std::string text_or(const nlohmann::json& body, const char* field, const std::st
   return found->get<std::string>();
 }
 
+bool flag_or(const nlohmann::json& body, const char* field, std::optional<bool> fallback) {
+  const auto found = body.find(field);
+  if ((found == body.end() || found->is_null()) && fallback) {
+    return *fallback;
+  }
+  if (found == body.end() || !found->is_boolean()) {
+    throw HttpError(422, std::string("The ") + field + " field must be true or false.");
+  }
+  return found->get<bool>();
+}
+
+constexpr const char* kSavePath = "/api/v1/pos/save";
+
+Silence silence_from(const nlohmann::json& body) {
+  Silence silence{flag_or(body, "on", std::nullopt), text_or(body, "path", ""),
+                  flag_or(body, "after_store", false)};
+  if (!silence.path.empty() && !silence.path.starts_with("/api/v1/")) {
+    throw HttpError(422, "The path field must name an API call under /api/v1/.");
+  }
+  if (silence.after_store) {
+    if (!silence.path.empty() && silence.path != kSavePath) {
+      throw HttpError(422, std::string("after_store applies only to ") + kSavePath + ".");
+    }
+    silence.path = kSavePath;
+  }
+  return silence;
+}
+
 nlohmann::json order_json(const StoredOrder& order) {
   return {{"invoice_number", order.invoice_number},
           {"offline_ref", order.offline_ref},
@@ -78,6 +106,11 @@ void add_test_control_routes(Routes& routes, Services& services) {
               control([&services](const httplib::Request& req) {
                 const int ms = bounded(object_body(req), "ms", 0, kMaxLatencyMs);
                 services.faults.set_latency(std::chrono::milliseconds{ms});
+              }));
+
+  routes.post("/__test__/silent", Access::this_machine,
+              control([&services](const httplib::Request& req) {
+                services.faults.set_silence(silence_from(object_body(req)));
               }));
 
   routes.post(

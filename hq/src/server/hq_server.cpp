@@ -153,6 +153,8 @@ void HqServer::start(std::function<void()> on_unexpected_end) {
 
 void HqServer::stop() {
   stopping_ = true;
+  // A call held silent would keep its worker, and with it the stop, waiting.
+  faults_.set_silence({});
   http_.stop();
   if (listener_.joinable()) {
     listener_.join();

@@ -7,8 +7,23 @@ export interface SeenRequest {
   headers: Record<string, unknown>
 }
 
-/** A reply with a status and a body, or no reply at all. */
-export type FakeReply = { status: number; body?: unknown } | 'no reply'
+/**
+ * A reply with a status and a body, no reply at all (a refused connection), or silence: the
+ * server took the request and says nothing, so only the call's own time limit ends it.
+ */
+export type FakeReply = { status: number; body?: unknown } | 'no reply' | 'silence'
+
+/** Waits out the call's time limit and fails as axios's browser transport does; never without one. */
+function silence(config: InternalAxiosRequestConfig): Promise<never> {
+  return new Promise((_answer, fail) => {
+    const limit = config.timeout ?? 0
+    if (limit <= 0) return
+    setTimeout(
+      () => fail(new AxiosError(`timeout of ${limit}ms exceeded`, AxiosError.ECONNABORTED, config)),
+      limit,
+    )
+  })
+}
 
 /**
  * An HTTP client whose transport is a function: everything above the transport (defaults,
@@ -29,6 +44,7 @@ export function fakeHttp(answer: (request: SeenRequest) => FakeReply | Promise<F
       }
       requests.push(request)
       const reply = await answer(request)
+      if (reply === 'silence') return silence(config)
       // The descriptions a browser transport gives; the screens show them as they are.
       if (reply === 'no reply')
         throw new AxiosError('Network Error', AxiosError.ERR_NETWORK, config)
