@@ -2,7 +2,7 @@
 BUILD_DIR ?= build
 CMAKE_FLAGS ?= -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: all deps build test run bench format clean
+.PHONY: all deps build test run bench format clean package package-test
 
 all: build
 
@@ -25,6 +25,15 @@ bench: build
 format: deps
 	git ls-files '*.cpp' '*.hpp' | xargs -r clang-format -i
 	npx prettier --write --log-level warn ui e2e bench
+
+# The Debian packages of the till and of hq, checked by lintian and the desktop validators, in
+# build-package/; then installed, upgraded and purged on a clean Debian 12 root. Both run as root
+# on a fresh machine.
+package: deps
+	scripts/package.sh
+
+package-test: package
+	scripts/package-test.sh
 
 clean:
 	rm -rf $(BUILD_DIR)

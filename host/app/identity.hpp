@@ -6,7 +6,7 @@ namespace tillora::app {
 
 // Fixed at build time.
 inline constexpr std::string_view kProductName = "Tillora POS";
-inline constexpr std::string_view kVersion = "1.0.0";
+inline constexpr std::string_view kVersion = TILLORA_VERSION;  // the project version
 inline constexpr std::string_view kIdentifier = "com.tillora.pos";
 inline constexpr std::string_view kDescription = "Tillora POS — Offline-first Point of Sale";
 inline constexpr std::string_view kDefaultServerUrl = "http://127.0.0.1:8787";

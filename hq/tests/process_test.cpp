@@ -89,6 +89,7 @@ class HqProcess {
   }
 
   [[nodiscard]] const std::vector<std::string>& lines() const { return lines_; }
+  [[nodiscard]] pid_t pid() const { return pid_; }
 
  private:
   pid_t pid_ = -1;
@@ -99,7 +100,7 @@ class HqProcess {
 TEST(ProcessTest, PrintsReadyLineServesAndStopsCleanlyOnEitherSignal) {
   for (const int signal_number : {SIGTERM, SIGINT}) {
     SCOPED_TRACE(signal_number);
-    HqProcess hq({"--port", "0", "--seed", "none"});
+    HqProcess hq({"--port", "0"});
     const int port = hq.ready_port();
     ASSERT_GT(port, 0);
     ASSERT_EQ(hq.lines().size(), 2U);
@@ -178,12 +179,18 @@ TEST(ProcessTest, RefusesABusyPortAndBadFlags) {
   }
 }
 
-TEST(ProcessTest, SessionDaysComeFromTheEnvironmentToo) {
-  for (const char* days : {"0", "a week"}) {
-    SCOPED_TRACE(days);
-    setenv("TILLORA_HQ_SESSION_DAYS", days, 1);
+TEST(ProcessTest, SettingsComeFromTheEnvironmentToo) {
+  const std::pair<const char*, const char*> refused_settings[] = {
+      {"TILLORA_HQ_SESSION_DAYS", "0"},
+      {"TILLORA_HQ_SESSION_DAYS", "a week"},
+      {"TILLORA_HQ_PORT", "70000"},
+      {"TILLORA_HQ_SEED", "everything"},
+  };
+  for (const auto& [name, value] : refused_settings) {
+    SCOPED_TRACE(std::string(name) + "=" + value);
+    setenv(name, value, 1);
     HqProcess refused({"--port", "0"});
-    unsetenv("TILLORA_HQ_SESSION_DAYS");
+    unsetenv(name);
     EXPECT_EQ(refused.ready_port(), 0);
     EXPECT_NE(refused.wait_for_exit(), 0);
   }
@@ -235,6 +242,112 @@ TEST(ProcessTest, LogsAReplayWhoseBodyDiffersFromTheStoredOne) {
   EXPECT_NE(replays[0].find("INV-000001"), std::string::npos) << replays[0];
   // Bodies never reach the log.
   EXPECT_EQ(replays[0].find("999"), std::string::npos) << replays[0];
+}
+
+// The process's resident memory in KiB, from /proc.
+long resident_kib(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with("VmRSS:")) {
+      return std::stol(line.substr(6));
+    }
+  }
+  throw std::runtime_error("no VmRSS for " + std::to_string(pid));
+}
+
+TEST(ProcessTest, BodiesLargerThanAnyCallNeedsAreRefusedUnread) {
+  HqProcess hq({"--port", "0", "--seed", "none", "--demo-password", "counter-7"});
+  HqClient client(hq.ready_port());
+  const std::string token = client.sign_in("cashier@tillora.test", "counter-7");
+  const long before = resident_kib(hq.pid());
+
+  const std::string five_megabytes(std::size_t{5} * 1000 * 1000, 'x');
+  for (int attempt = 0; attempt < 30; ++attempt) {
+    SCOPED_TRACE(attempt);
+    const bool sign_in = attempt % 2 == 0;
+    const Reply reply =
+        client.post_text(sign_in ? "/api/v1/auth/login" : "/api/v1/pos/save", five_megabytes,
+                         sign_in ? std::nullopt : std::optional<std::string>(token));
+    ASSERT_EQ(reply.status, 413);
+    EXPECT_EQ(reply.body, nlohmann::json({{"message", "The request body is too large."}}));
+  }
+  // Each request comes on a connection of its own, so on any of the worker threads; bodies that
+  // were read in stay with those threads' heaps (about 180 MB after these 30), while one body
+  // alone is 4,883 KiB.
+  EXPECT_LT(resident_kib(hq.pid()) - before, 4096);
+  EXPECT_EQ(client.post("/api/v1/pos/save", sale("OFF-20261214-6161"), token).status, 200);
+}
+
+TEST(ProcessTest, WithoutTheDemoSeedNoPasswordIsMadeUp) {
+  const TempFolder folder;
+  const std::string data = folder.file("hq.db");
+  {
+    HqProcess hq({"--port", "0", "--data", data, "--seed", "none"});
+    const int port = hq.ready_port();
+    ASSERT_GT(port, 0);
+    EXPECT_EQ(hq.lines()[0], "cashier: as stored (no password set and no demo seed)\n");
+    HqClient client(port);
+    EXPECT_EQ(client
+                  .post("/api/v1/auth/login",
+                        {{"email", "cashier@tillora.test"}, {"password", "tillora-demo"}})
+                  .status,
+              401);
+  }
+  {
+    setenv("TILLORA_HQ_SEED", "none", 1);
+    setenv("TILLORA_HQ_DEMO_PASSWORD", "counter-7", 1);
+    HqProcess hq({"--port", "0", "--data", data});
+    unsetenv("TILLORA_HQ_DEMO_PASSWORD");
+    unsetenv("TILLORA_HQ_SEED");
+    HqClient client(hq.ready_port());
+    const std::string token = client.sign_in("cashier@tillora.test", "counter-7");
+    EXPECT_EQ(client.get("/api/v1/customers", token).body.at("data").at("total"), 0);
+  }
+  // A later start that names no password keeps the cashier the database holds.
+  HqProcess hq({"--port", "0", "--data", data, "--seed", "none"});
+  HqClient client(hq.ready_port());
+  client.sign_in("cashier@tillora.test", "counter-7");
+}
+
+TEST(ProcessTest, OriginsGrantedCorsComeFromTheEnvironmentToo) {
+  setenv("TILLORA_HQ_ALLOW_ORIGIN", "http://127.0.0.1:5001 http://127.0.0.1:5002", 1);
+  HqProcess hq({"--port", "0"});
+  unsetenv("TILLORA_HQ_ALLOW_ORIGIN");
+  HqClient client(hq.ready_port());
+  const std::pair<std::string, std::string> cases[] = {
+      {"http://127.0.0.1:5001", "http://127.0.0.1:5001"},
+      {"http://127.0.0.1:5002", "http://127.0.0.1:5002"},
+      {"http://127.0.0.1:5003", ""},
+  };
+  for (const auto& [origin, granted] : cases) {
+    SCOPED_TRACE(origin);
+    const Reply reply = client.get("/api/v1/customers", std::nullopt, {{"Origin", origin}});
+    EXPECT_EQ(header_of(reply, "Access-Control-Allow-Origin"), granted);
+  }
+}
+
+TEST(ProcessTest, TheServiceStateDirectoryHoldsTheDatabaseUnlessOneIsNamed) {
+  const TempFolder state;
+  const TempFolder named;
+  const std::string other = state.file("other");
+  std::filesystem::create_directories(other);
+  const std::string folders = state.file("") + ":" + other;
+  const struct {
+    std::vector<std::string> args;
+    std::string database;
+  } cases[] = {
+      {{"--port", "0"}, state.file("hq.db")},
+      {{"--port", "0", "--data", named.file("hq.db")}, named.file("hq.db")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.database);
+    setenv("STATE_DIRECTORY", folders.c_str(), 1);
+    HqProcess hq(c.args);
+    unsetenv("STATE_DIRECTORY");
+    ASSERT_GT(hq.ready_port(), 0);
+    EXPECT_TRUE(std::filesystem::exists(c.database));
+  }
+  EXPECT_FALSE(std::filesystem::exists(other + "/hq.db"));
 }
 
 }  // namespace

@@ -15,7 +15,8 @@ struct ServerConfig {
   bool test_controls = false;
   std::string demo_email = "cashier@tillora.test";
   std::string demo_password = "tillora-demo";
-  int session_days = 30;  // a session ends this many days after sign-in
+  bool put_cashier = true;  // false: the stored cashier, if any, stays as it is
+  int session_days = 30;    // a session ends this many days after sign-in
 };
 
 }  // namespace hq

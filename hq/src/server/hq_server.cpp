@@ -21,12 +21,17 @@ constexpr const char* kCashierName = "Priya Sharma";
 constexpr const char* kWarehouseName = "Main Store";
 // Browsers keep idle connections open; enough workers that they do not starve the rest.
 constexpr std::size_t kWorkers = 16;
-constexpr std::size_t kMaxBody = std::size_t{8} * 1024 * 1024;
+// The largest body any call needs: a sale or a shift is well under it. cpp-httplib answers 413 to
+// a longer declared body and discards it unread, so tills sending large bodies at once cannot
+// make hq hold them in memory.
+constexpr std::size_t kMaxBody = std::size_t{1024} * 1024;
 constexpr std::size_t kRequestsPerConnection = 100000;
 
 void fill(const ServerConfig& config, Database& db, Accounts& accounts, Shop& shop) {
   apply_schema(db);
-  accounts.put_cashier(kCashierName, config.demo_email, config.demo_password, kWarehouseName);
+  if (config.put_cashier) {
+    accounts.put_cashier(kCashierName, config.demo_email, config.demo_password, kWarehouseName);
+  }
   if (config.synthetic_products) {
     shop.load_catalogue(synthetic_catalogue(*config.synthetic_products));
   } else if (config.seed_demo && !shop.has_products()) {
@@ -105,7 +110,10 @@ void HqServer::add_routes() {
         if (!res.body.empty()) {
           return httplib::Server::HandlerResponse::Unhandled;
         }
-        send_message(res, res.status, res.status == 404 ? "Not found." : "Request failed.");
+        const char* message = res.status == 404   ? "Not found."
+                              : res.status == 413 ? "The request body is too large."
+                                                  : "Request failed.";
+        send_message(res, res.status, message);
         return httplib::Server::HandlerResponse::Handled;
       }));
 
