@@ -3,6 +3,7 @@ import type { LocalProduct, LocalStore } from '../store/LocalStore'
 import { readBody, unreadableAnswer } from './answer'
 import { present } from './records'
 import { refusalOf } from './refusal'
+import { timeLimits } from './timeLimits'
 
 export type ProductUploadStore = Pick<
   typeof LocalStore,
@@ -49,7 +50,11 @@ export async function uploadNewProducts(
     }
     let serverId: number | undefined
     try {
-      const reply = await http.post<unknown>(`${apiRoot}/pos/products/new`, newProductBody(product))
+      const reply = await http.post<unknown>(
+        `${apiRoot}/pos/products/new`,
+        newProductBody(product),
+        { timeout: timeLimits.upload },
+      )
       serverId = serverIdOf(readBody(reply))
     } catch (error) {
       const refusal = refusalOf(error)

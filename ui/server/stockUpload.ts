@@ -2,6 +2,7 @@ import type { AxiosInstance } from 'axios'
 import type { LocalStore, StockLogEntry } from '../store/LocalStore'
 import { readBody } from './answer'
 import { refusalOf } from './refusal'
+import { timeLimits } from './timeLimits'
 
 export type StockUploadStore = Pick<
   typeof LocalStore,
@@ -32,7 +33,11 @@ export async function uploadStock(
 ): Promise<void> {
   for (const entry of await store.getUnsentStock()) {
     try {
-      readBody(await http.post<unknown>(`${apiRoot}/pos/stock`, stockBody(entry)))
+      readBody(
+        await http.post<unknown>(`${apiRoot}/pos/stock`, stockBody(entry), {
+          timeout: timeLimits.upload,
+        }),
+      )
     } catch (error) {
       const refusal = refusalOf(error)
       if (refusal === null) return
