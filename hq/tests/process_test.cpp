@@ -180,16 +180,21 @@ TEST(ProcessTest, RefusesABusyPortAndBadFlags) {
 }
 
 TEST(ProcessTest, SettingsComeFromTheEnvironmentToo) {
-  const std::pair<const char*, const char*> refused_settings[] = {
-      {"TILLORA_HQ_SESSION_DAYS", "0"},
-      {"TILLORA_HQ_SESSION_DAYS", "a week"},
-      {"TILLORA_HQ_PORT", "70000"},
-      {"TILLORA_HQ_SEED", "everything"},
+  // A flag wins over its variable, so the port's own case gives no --port.
+  const struct {
+    const char* name;
+    const char* value;
+    std::vector<std::string> args;
+  } refused_settings[] = {
+      {"TILLORA_HQ_SESSION_DAYS", "0", {"--port", "0"}},
+      {"TILLORA_HQ_SESSION_DAYS", "a week", {"--port", "0"}},
+      {"TILLORA_HQ_PORT", "70000", {}},
+      {"TILLORA_HQ_SEED", "everything", {"--port", "0"}},
   };
-  for (const auto& [name, value] : refused_settings) {
+  for (const auto& [name, value, args] : refused_settings) {
     SCOPED_TRACE(std::string(name) + "=" + value);
     setenv(name, value, 1);
-    HqProcess refused({"--port", "0"});
+    HqProcess refused(args);
     unsetenv(name);
     EXPECT_EQ(refused.ready_port(), 0);
     EXPECT_NE(refused.wait_for_exit(), 0);
