@@ -5,6 +5,7 @@ import { http, setJsonHeaders } from '../server/http'
 import { pageRun, publishUserKeys } from '../server/pageRun'
 import { serverStatus, SessionService, SyncService } from '../server/services'
 import { readCatalogueAhead } from '../sale/catalogueAhead'
+import { rekeyKeptCart } from '../sale/keptCart'
 import { LocalStore } from '../store/LocalStore'
 import App from './App.vue'
 import { tillServicesKey } from './context'
@@ -22,6 +23,10 @@ export async function startInterface(): Promise<void> {
   // Ahead of the router, which would otherwise keep the host's marker in its first address.
   takeRestartMarker()
   answerHostQuestions(() => LocalStore.getPendingSaleCount())
+  // The cart kept for a reload follows a product's new key while the billing screen is closed too.
+  LocalStore.onProductKeyChange((localId, serverId) =>
+    rekeyKeptCart(localStorage, localId, serverId),
+  )
   const router = createRouter({ history: createWebHistory('/'), routes })
   // The token lives in the host's secret store and is read once, while the interface mounts. The
   // first navigation waits for it, ahead of every other guard, so that the route guard can ask

@@ -151,6 +151,17 @@ describe('PosView', () => {
     expect(view.text()).toContain('No products found. Tap "Sync Product" on home to load products.')
   })
 
+  it("sells a product in the cart under the back office's key once an upload gave it one", async () => {
+    const { view, store } = await openPos({ online: false })
+    await press(cardNamed(view, 'Pen'))
+    store.changeProductKey(3, 151)
+    await flushPromises()
+    await press(button(view, 'Pay Cash'))
+    await press(button(view, 'Save Offline'))
+    const queued = store.savePendingSale.mock.calls[0]![0]
+    expect(queued.items).toMatchObject([{ product_id: 151, name: 'Pen', qty: 1 }])
+  })
+
   it('posts an online sale once, shows the invoice number and keeps the sale marked uploaded', async () => {
     let reply!: (answer: FakeReply) => void
     const { view, store, requests } = await openPos({

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest'
 import { memorySettings } from '../server/testing/memory'
-import { keepCart, KEPT_CART_KEY, readKeptCart, type KeptCart } from './keptCart'
+import { keepCart, KEPT_CART_KEY, readKeptCart, rekeyKeptCart, type KeptCart } from './keptCart'
 import { product } from './testing/saleStore'
 
 const cart: KeptCart = {
@@ -28,5 +28,18 @@ describe('the kept cart', () => {
     ['no discount', '{"lines":[],"customer":null,"shipping":0}'],
   ])('reads %s as no cart', (_case, text) => {
     expect(readKeptCart(text)).toBeNull()
+  })
+
+  it("follows a product's new key, leaving other lines and a cart without it as they are", () => {
+    const settings = memorySettings()
+    const tea = { ...product({ id: 1765000000000, name: 'House Tea' }), qty: 1 }
+    keepCart(settings, { ...cart, lines: [...cart.lines, tea] })
+    rekeyKeptCart(settings, 1765000000000, 151)
+    expect(readKeptCart(settings.getItem(KEPT_CART_KEY))?.lines.map((line) => line.id)).toEqual([
+      1, 151,
+    ])
+    const untouched = settings.getItem(KEPT_CART_KEY)
+    rekeyKeptCart(settings, 42, 152)
+    expect(settings.getItem(KEPT_CART_KEY)).toBe(untouched)
   })
 })

@@ -58,3 +58,19 @@ export function keepCart(settings: CartSettings, cart: KeptCart): void {
   if (cart.lines.length === 0) settings.removeItem(KEPT_CART_KEY)
   else settings.setItem(KEPT_CART_KEY, JSON.stringify(cart))
 }
+
+/** Cart lines of a product that took a new key, under that key. */
+export function rekeyedLines<Line extends { id: number }>(
+  lines: readonly Line[],
+  localId: number,
+  serverId: number,
+): Line[] {
+  return lines.map((line) => (line.id === localId ? { ...line, id: serverId } : line))
+}
+
+/** Gives the kept cart's lines of a product its new key. */
+export function rekeyKeptCart(settings: CartSettings, localId: number, serverId: number): void {
+  const kept = readKeptCart(settings.getItem(KEPT_CART_KEY))
+  if (kept && kept.lines.some((line) => line.id === localId))
+    keepCart(settings, { ...kept, lines: rekeyedLines(kept.lines, localId, serverId) })
+}

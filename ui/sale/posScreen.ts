@@ -1,4 +1,13 @@
-import { computed, inject, reactive, ref, watch, type InjectionKey } from 'vue'
+import {
+  computed,
+  getCurrentScope,
+  inject,
+  onScopeDispose,
+  reactive,
+  ref,
+  watch,
+  type InjectionKey,
+} from 'vue'
 import type { TillServices } from '../frame/context'
 import type { ToastKind } from '../frame/toast'
 import type { Product } from '../store/LocalStore'
@@ -10,7 +19,7 @@ import { addToCart } from './cart'
 import { createCustomerChoice } from './customerChoice'
 import type { PaymentMode } from './document'
 import { createHeldOrders } from './heldOrders'
-import { keepCart, KEPT_CART_KEY, readKeptCart, type CartSettings } from './keptCart'
+import { keepCart, KEPT_CART_KEY, readKeptCart, rekeyedLines, type CartSettings } from './keptCart'
 import { createQuickEntry } from './quickEntry'
 
 export type { SoldSale } from './billingCheckout'
@@ -95,6 +104,11 @@ export function createPosScreen(
     cart.discount.value = kept.discount
     cart.shipping.value = kept.shipping
   }
+  // A product made here that the back office took while it is in the cart is sold under its key.
+  const stopFollowingKeys = store.onProductKeyChange((localId, serverId) => {
+    cart.cart.value = rekeyedLines(cart.cart.value, localId, serverId)
+  })
+  if (getCurrentScope()) onScopeDispose(stopFollowingKeys)
   // The sold cart stays on screen behind the success view, but is no longer kept.
   watch([cart.cart, cart.customer, cart.discount, cart.shipping], () => {
     if (dialog.value !== 'success') keepCartSafely()

@@ -17,6 +17,16 @@ const productsSyncedAt = 'products_synced_at'
  * upload sends, and the download that keeps them.
  */
 export function stockOperations(init: () => Promise<SqlHandle>) {
+  // Carts live outside the database (the billing screen's, and the one kept for a reload); their
+  // keepers follow a product's change of key through these.
+  const keyChangeListeners = new Set<(localId: number, serverId: number) => void>()
+
+  /** Calls `listener` after each product made here takes the back office's key. */
+  function onProductKeyChange(listener: (localId: number, serverId: number) => void): () => void {
+    keyChangeListeners.add(listener)
+    return () => keyChangeListeners.delete(listener)
+  }
+
   /** Replaces the downloaded catalogue in one transaction, keeping what this till has not sent. */
   async function mergeProducts(products: readonly ProductInput[]): Promise<void> {
     const db = await init()
@@ -65,6 +75,7 @@ export function stockOperations(init: () => Promise<SqlHandle>) {
   async function markProductUploaded(localId: number, serverId: number): Promise<void> {
     const db = await init()
     await SqlBridge.batch(db, productKeyChange(localId, serverId))
+    for (const listener of keyChangeListeners) listener(localId, serverId)
   }
 
   async function markProductRefused(localId: number, message: string): Promise<void> {
@@ -118,6 +129,7 @@ export function stockOperations(init: () => Promise<SqlHandle>) {
     getUnsentProducts,
     getUnsentProductIds,
     markProductUploaded,
+    onProductKeyChange,
     markProductRefused,
     getUnsentStock,
     markStockSynced,

@@ -48,6 +48,7 @@ export function memoryStore(contents: Partial<StoreContents> = {}) {
     getProductCount: async () => state.products.length,
     getMeta: async (key: string) => (key === 'products_synced_at' ? state.productsSyncedAt : null),
     getStockNote: async () => null,
+    onProductKeyChange: () => () => true,
   }
   // Screens here use only the operations above.
   return store as typeof store & typeof LocalStore

@@ -49,8 +49,19 @@ export function saleStore(
     [...list].sort((a, b) => a.name.localeCompare(b.name))
   const contains = (value: unknown, text: string) => String(value ?? '').includes(text)
 
+  const keyChangeListeners = new Set<(localId: number, serverId: number) => void>()
+
   const store = {
     state,
+    onProductKeyChange: (listener: (localId: number, serverId: number) => void) => {
+      keyChangeListeners.add(listener)
+      return () => keyChangeListeners.delete(listener)
+    },
+    /** The back office took a product made here under its own key, as an upload run does. */
+    changeProductKey(localId: number, serverId: number): void {
+      state.products = state.products.map((p) => (p.id === localId ? { ...p, id: serverId } : p))
+      for (const listener of keyChangeListeners) listener(localId, serverId)
+    },
     init: vi.fn(async () => 'sqlite:tillora-pos.db'),
     getProducts: vi.fn(async (filter: ProductFilter = {}) =>
       byName(
