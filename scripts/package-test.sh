@@ -40,9 +40,13 @@ previous_packages() {
     tree=$(mktemp -d)
     git worktree add --detach "$tree/src" "$commit" >&2
     if cmp -s package-lock.json "$tree/src/package-lock.json"; then
+      # Shared, never installed into: `npm ci` there would empty this tree's node_modules through
+      # the link.
       ln -s "$PWD/node_modules" "$tree/src/node_modules"
+    else
+      (cd "$tree/src" && npm ci --no-audit --no-fund --loglevel=error >&2)
     fi
-    (cd "$tree/src" && scripts/install-deps.sh >&2 && PACKAGE_DIR=out scripts/package.sh >&2)
+    (cd "$tree/src" && PACKAGE_DIR=out scripts/package.sh >&2)
     mkdir -p "$cache"
     cp "$tree"/src/out/tillora-pos_*.deb "$tree"/src/out/tillora-hq_*.deb "$cache/"
     git worktree remove --force "$tree/src"
