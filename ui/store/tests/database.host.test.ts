@@ -42,6 +42,8 @@ describe('opening the database', () => {
       'reason TEXT',
       'synced INTEGER',
       'created_at TEXT NOT NULL',
+      'stock_ref TEXT',
+      'sync_error TEXT',
     ])
   })
 
