@@ -79,7 +79,15 @@ describe('billingKeys', () => {
       [
         'a burst with no field focused after a stray key',
         [key('x'), ...typing('8901234500095', 5)],
-        { kind: 'scan', code: '8901234500095', burst: true },
+        { kind: 'scan', code: '8901234500095', burst: true, whole: 'x8901234500095' },
+      ],
+      [
+        'a scan with no field focused whose first keys came late',
+        [
+          ...typing('890', 5).slice(0, -1),
+          ...typing('1234500095', 5).map((k, i) => (i === 0 ? { ...k, gap: 120 } : k)),
+        ],
+        { kind: 'scan', code: '1234500095', burst: true, whole: '8901234500095' },
       ],
     ])('%s', (_case, presses, last) => {
       expect(readAll(presses).at(-1)).toEqual(last)

@@ -11,7 +11,13 @@ export interface KeyPress {
 
 export type KeyAction =
   /** `burst`: typed faster than a person types, so whatever field it reached keeps its value. */
-  | { kind: 'scan'; code: string; burst: boolean }
+  | {
+      kind: 'scan'
+      code: string
+      burst: boolean
+      /** With no field focused: every key since the last Enter, when the burst is only their end. */
+      whole?: string
+    }
   | { kind: 'customer' }
   | { kind: 'escape' }
   /** A character; `startsRun` when it is the first of a run of fast keys, a scan's possible start. */
@@ -56,8 +62,17 @@ export function billingKeys() {
     if (press.key === 'Enter') {
       const code = typed
       typed = ''
-      if (inRun && runBefore.length >= SCAN_MIN_LENGTH)
-        return { kind: 'scan', code: runBefore, burst: true }
+      if (inRun && runBefore.length >= SCAN_MIN_LENGTH) {
+        // A busy machine can space a scanner's first keys apart, leaving only the code's end in
+        // the run; the lookup then tries what was typed since the last Enter.
+        const whole = !press.inField && code !== runBefore ? code : undefined
+        return {
+          kind: 'scan',
+          code: runBefore,
+          burst: true,
+          ...(whole === undefined ? {} : { whole }),
+        }
+      }
       if (press.inField || code === '') return { kind: 'none' }
       return { kind: 'scan', code, burst: false }
     }

@@ -163,10 +163,12 @@ export function createPosScreen(
     dialog.value = ''
   }
 
-  async function scanBarcode(code: string): Promise<boolean> {
+  /** `whole`: a longer reading of the same keys, tried when `code` names no product. */
+  async function scanBarcode(code: string, whole?: string): Promise<boolean> {
     let product: Product | null
     try {
       product = await store.getProductByBarcode(code)
+      if (!product && whole !== undefined) product = await store.getProductByBarcode(whole)
     } catch (error) {
       log.warn('billing: the barcode lookup failed', error)
       return false
