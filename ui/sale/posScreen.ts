@@ -163,8 +163,17 @@ export function createPosScreen(
     dialog.value = ''
   }
 
+  // Scans are looked up one after another, so the cart takes them in the order they were made even
+  // when one lookup takes longer than the next.
+  let scansBefore: Promise<unknown> = Promise.resolve()
+  function scanBarcode(code: string, whole?: string): Promise<boolean> {
+    const scanned = scansBefore.then(() => addScanned(code, whole))
+    scansBefore = scanned
+    return scanned
+  }
+
   /** `whole`: a longer reading of the same keys, tried when `code` names no product. */
-  async function scanBarcode(code: string, whole?: string): Promise<boolean> {
+  async function addScanned(code: string, whole?: string): Promise<boolean> {
     let product: Product | null
     try {
       product = await store.getProductByBarcode(code)
