@@ -1,5 +1,7 @@
 // tillora-hq: the reference back-office server. Parses the flags, starts the server, prints the
 // ready line and runs until SIGINT or SIGTERM.
+#include <arpa/inet.h>
+
 #include <CLI/CLI.hpp>
 #include <csignal>
 #include <cstdlib>
@@ -21,6 +23,20 @@ std::string state_directory_file() {
   return folders.empty() ? folders : folders.substr(0, folders.find(':')) + "/hq.db";
 }
 
+bool is_ipv6(const std::string& address) {
+  in6_addr parsed{};
+  return inet_pton(AF_INET6, address.c_str(), &parsed) == 1;
+}
+
+// Only a numeric address: a name would be looked up at every start and could bind somewhere else.
+std::string numeric_address_problem(const std::string& address) {
+  in_addr parsed{};
+  if (inet_pton(AF_INET, address.c_str(), &parsed) == 1 || is_ipv6(address)) {
+    return "";
+  }
+  return "not a numeric IPv4 or IPv6 address: " + address;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -34,8 +50,13 @@ int main(int argc, char** argv) {
   std::string seed = "demo";
   std::string data_file;
   int products = 0;
+  app.add_option("--listen", config.listen_address,
+                 "Address to listen on: 127.0.0.1 (the default) serves this machine only, 0.0.0.0 "
+                 "every IPv4 network it is on (or TILLORA_HQ_LISTEN)")
+      ->envname("TILLORA_HQ_LISTEN")
+      ->check(CLI::Validator(numeric_address_problem, "ADDRESS", "numeric address"));
   app.add_option("--port", config.port,
-                 "Port on 127.0.0.1; 0 picks a free one (or TILLORA_HQ_PORT)")
+                 "Port to listen on; 0 picks a free one (or TILLORA_HQ_PORT)")
       ->envname("TILLORA_HQ_PORT")
       ->check(CLI::Range(0, 65535));
   app.add_option("--data", data_file,
@@ -98,7 +119,10 @@ int main(int argc, char** argv) {
     } else {
       std::cout << "cashier: as stored (no password set and no demo seed)";
     }
-    std::cout << "\ntillora-hq listening on http://127.0.0.1:" << server.port() << std::endl;
+    const std::string& address = config.listen_address;
+    std::cout << "\ntillora-hq listening on http://"
+              << (is_ipv6(address) ? "[" + address + "]" : address) << ':' << server.port()
+              << std::endl;
     int signal_number = 0;
     sigwait(&stop_signals, &signal_number);
     server.stop();

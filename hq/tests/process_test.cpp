@@ -63,13 +63,14 @@ class HqProcess {
 
   // Reads standard output until the ready line; the port it names, or 0 when output ended.
   int ready_port() {
-    static const std::regex ready(R"(^tillora-hq listening on http://127\.0\.0\.1:(\d+)\n$)");
+    static const std::regex ready(R"(^tillora-hq listening on http://(.+):(\d+)\n$)");
     char line[256];
     while (std::fgets(line, sizeof line, output_) != nullptr) {
       lines_.emplace_back(line);
       std::cmatch match;
       if (std::regex_match(line, match, ready)) {
-        return std::stoi(match[1]);
+        address_ = match[1];
+        return std::stoi(match[2]);
       }
     }
     return 0;
@@ -89,12 +90,15 @@ class HqProcess {
   }
 
   [[nodiscard]] const std::vector<std::string>& lines() const { return lines_; }
+  // The address the ready line names.
+  [[nodiscard]] const std::string& address() const { return address_; }
   [[nodiscard]] pid_t pid() const { return pid_; }
 
  private:
   pid_t pid_ = -1;
   FILE* output_ = nullptr;
   std::vector<std::string> lines_;
+  std::string address_;
 };
 
 TEST(ProcessTest, PrintsReadyLineServesAndStopsCleanlyOnEitherSignal) {
@@ -109,6 +113,30 @@ TEST(ProcessTest, PrintsReadyLineServesAndStopsCleanlyOnEitherSignal) {
     HqClient client(port);
     client.sign_in();
     EXPECT_EQ(hq.stop_with(signal_number), 0);
+  }
+}
+
+TEST(ProcessTest, ListensOnTheAddressItIsGivenAndOnlyANumericOne) {
+  {
+    HqProcess hq({"--port", "0"});
+    ASSERT_GT(hq.ready_port(), 0);
+    EXPECT_EQ(hq.address(), "127.0.0.1");
+  }
+  {
+    setenv("TILLORA_HQ_LISTEN", "0.0.0.0", 1);
+    HqProcess hq({"--port", "0"});
+    unsetenv("TILLORA_HQ_LISTEN");
+    const int port = hq.ready_port();
+    ASSERT_GT(port, 0);
+    EXPECT_EQ(hq.address(), "0.0.0.0");
+    HqClient client(port);
+    client.sign_in();
+  }
+  for (const char* address : {"localhost", "0.0.0.0; rm", "300.1.1.1"}) {
+    SCOPED_TRACE(address);
+    HqProcess hq({"--port", "0", "--listen", address});
+    EXPECT_EQ(hq.ready_port(), 0);
+    EXPECT_NE(hq.wait_for_exit(), 0);
   }
 }
 

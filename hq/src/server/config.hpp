@@ -7,8 +7,9 @@
 namespace hq {
 
 struct ServerConfig {
-  int port = 8787;                       // 0: any free port
-  std::optional<std::string> data_file;  // none: a temporary file removed at stop
+  std::string listen_address = "127.0.0.1";  // a numeric IPv4 or IPv6 address
+  int port = 8787;                           // 0: any free port
+  std::optional<std::string> data_file;      // none: a temporary file removed at stop
   bool seed_demo = true;
   std::optional<int> synthetic_products;
   std::vector<std::string> allowed_origins;

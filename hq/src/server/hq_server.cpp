@@ -16,7 +16,6 @@
 namespace hq {
 namespace {
 
-constexpr const char* kHost = "127.0.0.1";
 constexpr const char* kCashierName = "Priya Sharma";
 constexpr const char* kWarehouseName = "Main Store";
 // Browsers keep idle connections open; enough workers that they do not starve the rest.
@@ -136,12 +135,12 @@ void HqServer::add_routes() {
 }
 
 void HqServer::start(std::function<void()> on_unexpected_end) {
-  const int port = config_.port == 0
-                       ? http_.bind_to_any_port(kHost)
-                       : (http_.bind_to_port(kHost, config_.port) ? config_.port : -1);
+  const std::string& host = config_.listen_address;
+  const int port = config_.port == 0 ? http_.bind_to_any_port(host)
+                                     : (http_.bind_to_port(host, config_.port) ? config_.port : -1);
   if (port <= 0) {
-    throw std::runtime_error("cannot listen on " + std::string(kHost) + ":" +
-                             std::to_string(config_.port) + " (is the port in use?)");
+    throw std::runtime_error("cannot listen on " + host + ":" + std::to_string(config_.port) +
+                             " (is the port in use, or the address not this machine's?)");
   }
   services_.port = port;
   listener_ = std::thread([this, on_end = std::move(on_unexpected_end)] {
