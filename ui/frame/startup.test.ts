@@ -23,7 +23,7 @@ async function startIn(path: string, secrets: Record<string, string> | null) {
       if (command === 'sql.select')
         return /COUNT/.test(args['query'] as string) ? [{ columns: ['cnt'], rows: [[0]] }] : []
       if (command === 'sql.execute') return [0, 0]
-      if (command === 'sql.batch') return null
+      if (command === 'sql.batch') return [0, 0]
       throw new Error(`Command ${command} not allowed by ACL`)
     },
   }
