@@ -72,7 +72,9 @@ start_hq_as_the_unit() {
   settings=$(sed -n 's/^EnvironmentFile=-\{0,1\}//p' "$unit")
   [[ -n $command && -n $umask && -n $state && -n $settings ]] || fail "the unit lacks a setting"
   mkdir -p "$root/var/lib/private/$state"
-  chmod 0700 "$root/var/lib/private"
+  # systemd lets the service through the root-only /var/lib/private inside the service's own
+  # mount namespace; started without one, the folder must be passable (not listable) instead.
+  chmod 0711 "$root/var/lib/private"
   chown 61184:61184 "$root/var/lib/private/$state"
   ln -sfn "private/$state" "$root/var/lib/$state"
   in_root setpriv --reuid=61184 --regid=61184 --clear-groups --inh-caps=-all --bounding-set=-all \
