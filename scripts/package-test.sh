@@ -7,6 +7,8 @@
 # once and kept in $PACKAGE_CACHE (PREVIOUS_COMMIT names another commit, PREVIOUS_PACKAGES a
 # folder of .debs to use as they are).
 set -euo pipefail
+# A failed earlier build inside $(…) must stop the test, not leave it without packages.
+shopt -s inherit_errexit
 cd "$(dirname "$0")/.."
 scripts/install-package-deps.sh
 if [[ $(id -u) -ne 0 ]]; then

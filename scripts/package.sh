@@ -21,7 +21,8 @@ rm -rf "$out" && mkdir -p "$out/src"
 git ls-files -z --cached --others --exclude-standard |
   tar --null --files-from=- --ignore-failed-read -cf - | tar -xf - -C "$out/src"
 # The interface build takes its tools from the installed node_modules (`npm ci` in deps).
-ln -s "$PWD/node_modules" "$out/src/node_modules"
+# -n: a tree whose node_modules is itself such a link (the package test's earlier build) copied it.
+ln -sfn "$PWD/node_modules" "$out/src/node_modules"
 
 echo "==> dpkg-buildpackage"
 (cd "$out/src" && DEB_BUILD_OPTIONS="parallel=$(nproc) ${DEB_BUILD_OPTIONS:-}" \
