@@ -1,7 +1,8 @@
 // Opens a till's serve-mode address in Debian's Chromium and signs the cashier in, as a person at
-// a browser would; ends once the dashboard shows. Used by the package test against an installed
-// till. With an offline reference, it then keeps the dashboard open until the till has uploaded
-// that queued sale (the dashboard starts an upload run when it opens online).
+// a browser would; ends once the dashboard shows and the till has made its database. Used by the
+// package test against an installed till. With an offline reference, it then keeps the dashboard
+// open until the till has uploaded that queued sale (the dashboard starts an upload run when it
+// opens online).
 //   node scripts/package-sign-in.mjs <printed address> <email> <password> [offline reference]
 import { chromium } from '@playwright/test'
 
@@ -29,6 +30,19 @@ try {
     await signInButton.click()
   }
   await dashboard.waitFor({ timeout: 60_000 })
+  // The dashboard can show before the store has made its tables; the test writes into them next.
+  await page.waitForFunction(
+    async () => {
+      const rows = await window.__TILLORA__.invoke('sql.select', {
+        db: 'sqlite:tillora-pos.db',
+        query: "SELECT name FROM sqlite_master WHERE type = 'table' AND name = 'pending_sales'",
+        values: [],
+      })
+      return rows.length === 1
+    },
+    undefined,
+    { timeout: 60_000, polling: 200 },
+  )
   console.log(`signed in at ${origin}`)
   if (offlineRef) {
     await page.waitForFunction(
