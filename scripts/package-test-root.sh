@@ -37,6 +37,8 @@ in_root useradd --create-home --shell /bin/sh cashier
 cashier_home=/home/cashier
 till_db=$cashier_home/.local/share/com.tillora.pos/tillora-pos.db
 
+# Started as `chroot … &` (each step execs the next), never through a function, so that $! is the
+# server's own process and stopping it leaves nothing running in the root.
 hq_pid=
 till_pid=
 stop_servers() {
@@ -77,7 +79,7 @@ start_hq_as_the_unit() {
   chmod 0711 "$root/var/lib/private"
   chown 61184:61184 "$root/var/lib/private/$state"
   ln -sfn "private/$state" "$root/var/lib/$state"
-  in_root setpriv --reuid=61184 --regid=61184 --clear-groups --inh-caps=-all --bounding-set=-all \
+  chroot "$root" setpriv --reuid=61184 --regid=61184 --clear-groups --inh-caps=-all --bounding-set=-all \
     env -i PATH=/usr/bin:/bin STATE_DIRECTORY="/var/lib/$state" \
     sh -c "set -a; . $settings; set +a; umask $umask; exec $command" >"$root/tmp/hq.log" 2>&1 &
   hq_pid=$!
@@ -94,7 +96,7 @@ start_hq_as_the_unit() {
 # reference, until that queued sale is uploaded.
 till_signs_in() {
   : >"$root/tmp/till.log"
-  in_root setpriv --reuid=cashier --regid=cashier --init-groups \
+  chroot "$root" setpriv --reuid=cashier --regid=cashier --init-groups \
     env -i PATH=/usr/bin:/bin HOME=$cashier_home DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent \
     tillora-pos --serve --port "$till_port" --server "http://127.0.0.1:$hq_port" \
     >"$root/tmp/till.log" 2>&1 &
