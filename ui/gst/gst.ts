@@ -31,8 +31,7 @@ export function toPaise(rupees: number): number {
 
 export const toRupees = (paise: number): number => paise / 100
 
-export const isInclusive = (taxType: string | null | undefined): boolean =>
-  taxType === 'inclusive'
+export const isInclusive = (taxType: string | null | undefined): boolean => taxType === 'inclusive'
 
 /**
  * An inclusive line's tax is carved out of its amount (amount × rate ÷ (100 + rate)); an

@@ -47,7 +47,7 @@ const STATE_CODES: Record<string, string> = {
  */
 export function placeStateCode(place: string): string {
   const digits = /^\s*(\d{2})(?!\d)/.exec(place)
-  if (digits) return digits[1]
+  if (digits?.[1]) return digits[1]
   const name = place.trim().toLowerCase().replaceAll('&', ' and ').replace(/\s+/g, ' ')
   return STATE_CODES[name] ?? ''
 }
