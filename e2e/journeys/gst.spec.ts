@@ -123,4 +123,22 @@ test('with "Add GST to tax-exclusive prices" on, an exclusive 18 % line adds its
   await page.emulateMedia({ media: 'print' })
   await expect(page.locator('.receipt .gst tbody tr')).toHaveText(['18%158.0014.2214.22'])
   await expect(page.locator('.receipt .gstin')).toHaveText(`GSTIN: ${GSTIN}`)
+
+  // The day report counts it in its Tax section.
+  await page.emulateMedia({ media: 'screen' })
+  await page.setViewportSize({ width: 1366, height: 768 })
+  await page.goto(till.page('/day-report'))
+  const tax = page.getByRole('article', { name: 'Tax' })
+  await expect(tax.locator('tbody tr').first()).toHaveText(
+    /^18%\s*₹158\.00\s*₹14\.22\s*₹14\.22\s*₹0\.00$/,
+  )
+  await tax.scrollIntoViewIfNeeded()
+  await page.screenshot({ path: test.info().outputPath('day-report-tax.png') })
+  // Kept over a reload of the page.
+  await page.goto(till.page('/settings'))
+  const shop = page.getByRole('region', { name: 'Shop & GST' })
+  await expect(shop.getByLabel('GSTIN')).toHaveValue(GSTIN)
+  await expect(shop.getByLabel('Add GST to tax-exclusive prices')).toBeChecked()
+  await shop.scrollIntoViewIfNeeded()
+  await page.screenshot({ path: test.info().outputPath('settings-shop.png') })
 })
