@@ -40,6 +40,13 @@ describe('a line of three at ₹99.99: taxable value and tax in paise', () => {
   it('adds tax to a product of no known tax type, as the till always did', () => {
     expect(lineGst({ amount: 100, tax_rate: 18, tax_type: null }).tax).toBe(1800)
   })
+
+  it('carves nothing out for a typed rate of −100, rather than dividing by nothing', () => {
+    expect(lineGst({ amount: 40, tax_rate: -100, tax_type: 'inclusive' })).toMatchObject({
+      taxable: 4000,
+      tax: 0,
+    })
+  })
 })
 
 describe('GST per rate', () => {

@@ -41,8 +41,9 @@ export function lineGst(line: TaxableLine): LineGst {
   const rate = Number.isFinite(line.tax_rate) ? line.tax_rate : 0
   const amount = toPaise(line.amount)
   const inclusive = isInclusive(line.tax_type)
+  // A typed rate of −100 or less would divide by nothing: such a price holds no tax.
   if (inclusive) {
-    const tax = roundHalfAway((amount * rate) / (100 + rate))
+    const tax = 100 + rate > 0 ? roundHalfAway((amount * rate) / (100 + rate)) : 0
     return { rate, taxable: amount - tax, tax, inclusive }
   }
   return { rate, taxable: amount, tax: roundHalfAway((amount * rate) / 100), inclusive }
