@@ -37,6 +37,11 @@ const catalogue = [
   product({ id: 2, name: 'Soap', sales_price: 1.1, category_id: 4, category_name: 'Bath' }),
   product({ id: 3, name: 'Pen', sales_price: 10 }),
 ]
+// A ₹40 Cola whose price holds 28 % GST, and ghee at ₹99.99 to which 18 % may be added.
+const taxed = [
+  product({ id: 4, name: 'Cola', sales_price: 40, tax_rate: 28, tax_type: 'inclusive' }),
+  product({ id: 5, name: 'Ghee', sales_price: 99.99, tax_rate: 18 }),
+]
 
 const customers = [
   { id: 9, name: 'Ravi Kumar', phone: '98100', email: null, address: null, order_count: 1 },
@@ -47,9 +52,12 @@ async function openPos(
   options: {
     online?: boolean
     answer?: (request: SeenRequest) => FakeReply | Promise<FakeReply>
+    meta?: Record<string, string>
+    products?: typeof catalogue
   } = {},
 ) {
-  const store = saleStore({ products: structuredClone(catalogue), customers })
+  const products = structuredClone(options.products ?? catalogue)
+  const store = saleStore({ products, customers, meta: options.meta })
   const till = tillServices({
     token: 'T',
     settings: { auth_user: JSON.stringify({ name: 'asha rao' }) },
@@ -160,6 +168,43 @@ describe('PosView', () => {
     await press(button(view, 'Save Offline'))
     const queued = store.savePendingSale.mock.calls[0]![0]
     expect(queued.items).toMatchObject([{ product_id: 151, name: 'Pen', qty: 1 }])
+  })
+
+  it('adds GST to an exclusive price and rounds the bill when the shop says so, and prints the GST', async () => {
+    const settings = {
+      gstin: '27AAPFU0939F1ZV',
+      add_gst_to_exclusive: true,
+      round_to_rupee: true,
+    }
+    const { view, requests } = await openPos({
+      meta: { receipt_settings: JSON.stringify(settings) },
+      products: taxed,
+      answer: () => ({ status: 200, body: { data: { order: { invoice_number: 'INV-7' } } } }),
+    })
+    await press(cardNamed(view, 'Cola'))
+    await press(cardNamed(view, 'Ghee'))
+    // ₹40 + ₹99.99, 18 % of the ghee's ₹99.99 added, ₹157.99 rounded to ₹158.
+    expect(totals(view)).toEqual(['₹139.99', '₹0.00', '—₹0.00', '₹18.00', '₹0.01'])
+    expect(
+      view
+        .findAll('.totals dt')
+        .map((dt) => dt.text())
+        .slice(3),
+    ).toEqual(['GST', 'Round off'])
+    expect(view.get('.grand strong').text()).toBe('₹158.00')
+
+    await press(button(view, 'Pay Cash'))
+    await press(button(view, 'Complete Sale'))
+    expect(requests[0]!.body).toMatchObject({
+      subtotal: 139.99,
+      tax_amount: 18,
+      grand_total: 158,
+      round_off: 0.01,
+    })
+    const receipt = document.body.querySelector('.receipt')!
+    expect(receipt.querySelector('.gstin')?.textContent).toBe('GSTIN: 27AAPFU0939F1ZV')
+    const rows = [...receipt.querySelectorAll('.gst tbody tr')].map((row) => row.textContent)
+    expect(rows).toEqual(['18%99.999.009.00', '28%31.254.384.37'])
   })
 
   it('posts an online sale once, shows the invoice number and keeps the sale marked uploaded', async () => {

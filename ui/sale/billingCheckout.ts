@@ -86,6 +86,7 @@ export function createBillingCheckout(env: BillingCheckoutEnvironment) {
         shipping: cart.shippingAmount.value,
         payments,
         staff: saleStaff(pageRun),
+        bill: cart.billSettings.value,
       })
       const soldChange = showsChange.value ? change.value : null
       const {

@@ -69,11 +69,13 @@ describe('buildSaleDocument', () => {
     expect(JSON.stringify(document)).toBe(
       '{"offline_ref":"OFF-20261214-4821","customer_id":7,"customer_name":"Ravi Kumar",' +
         '"items":[{"product_id":3,"name":"Sugar","qty":3,"unit_price":1.1,"tax_rate":5,' +
-        '"subtotal":3.3000000000000003,"category_name":"Grocery"},' +
+        '"subtotal":3.3000000000000003,"category_name":"Grocery",' +
+        '"tax_type":"exclusive","tax_amount":0},' +
         '{"product_id":1700000000000,"name":"Loose Rice","qty":1,"unit_price":50,"tax_rate":0,' +
-        '"subtotal":50,"category_name":null}],' +
+        '"subtotal":50,"category_name":null,"tax_type":"exclusive","tax_amount":0}],' +
         '"payments":[{"mode":"cash","amount":500}],"discount":10,"shipping":25,' +
-        '"subtotal":53.3,"tax_amount":0,"grand_total":68.3,"staff_user_id":1,"warehouse_id":2}',
+        '"subtotal":53.3,"tax_amount":0,"grand_total":68.3,"round_off":0,' +
+        '"staff_user_id":1,"warehouse_id":2}',
     )
   })
 
@@ -105,6 +107,41 @@ describe('buildSaleDocument', () => {
       discount,
     ])
     expect(document.items).toHaveLength(cart.length)
+  })
+
+  // A ₹40 Cola holding 28 % GST and a ₹100 ghee jar to which 18 % is added when the shop says so.
+  const cola = line({ id: 5, sales_price: 40, qty: 1, tax_rate: 28, tax_type: 'inclusive' })
+  const ghee = line({ id: 6, sales_price: 100, qty: 2, tax_rate: 18 })
+
+  it.each([
+    ['neither choice: the prices as they stand', false, false, 0, 0, 240, [8.75, 0]],
+    ['GST added to the exclusive line', true, false, 36, 0, 276, [8.75, 36]],
+    ['rounded, nothing to round', false, true, 0, 0, 240, [8.75, 0]],
+  ])('%s', (_case, addGst, round, tax, roundOff, total, lineTaxes) => {
+    const document = sale({
+      cart: [cola, ghee],
+      bill: { add_gst_to_exclusive: addGst, round_to_rupee: round },
+    })
+    expect([document.tax_amount, document.round_off, document.grand_total]).toEqual([
+      tax,
+      roundOff,
+      total,
+    ])
+    expect(document.subtotal).toBe(240)
+    expect(document.items.map((item) => item.tax_amount)).toEqual(lineTaxes)
+    expect(document.items.map((item) => item.tax_type)).toEqual(['inclusive', 'exclusive'])
+  })
+
+  it.each([
+    // A ₹310 bill with the paise of its shipping.
+    [0.01, 310, -0.01],
+    [0.49, 310, -0.49],
+    [0.5, 311, 0.5],
+    [0.99, 311, 0.01],
+  ])('rounds ₹310 + %d to ₹%d, the difference as its round off', (shipping, total, roundOff) => {
+    const bill = { add_gst_to_exclusive: false, round_to_rupee: true }
+    const document = sale({ cart: [line({ id: 1, sales_price: 310, qty: 1 })], shipping, bill })
+    expect([document.grand_total, document.round_off]).toEqual([total, roundOff])
   })
 
   it('sells to the walk-in customer when none is chosen', () => {

@@ -1,5 +1,7 @@
 import type { PageRunValues } from '../server/pageRun'
 import type { Product } from '../store/LocalStore'
+import { billTotals, counterLineGst, PLAIN_BILL, type BillChoices } from './billTotals'
+import { toRupees } from '../gst/gst'
 
 // The records a counter sale is made of. Money is rupees as plain doubles, never rounded here:
 // screens round only when they show an amount.
@@ -17,6 +19,10 @@ export interface SaleLine {
   tax_rate: number
   subtotal: number
   category_name: string | null
+  /** "inclusive" when the price holds its GST. */
+  tax_type: string
+  /** The GST the line carries on the bill: carved out of an inclusive price, or added. */
+  tax_amount: number
 }
 
 export type PaymentEntry = { mode: 'cash' | 'card'; amount: number }
@@ -39,6 +45,8 @@ export interface SaleDocument {
   subtotal: number
   tax_amount: number
   grand_total: number
+  /** What rounding the grand total to the rupee added to it (negative when it took). */
+  round_off: number
   staff_user_id: number | null
   warehouse_id: number | null
 }
@@ -71,7 +79,7 @@ export function lineTotal(line: Pick<CartLine, 'sales_price' | 'qty'>): number {
   return line.sales_price * line.qty
 }
 
-export function saleLine(line: CartLine): SaleLine {
+export function saleLine(line: CartLine, bill: BillChoices = PLAIN_BILL): SaleLine {
   return {
     product_id: line.id,
     name: line.name,
@@ -80,6 +88,8 @@ export function saleLine(line: CartLine): SaleLine {
     tax_rate: line.tax_rate ?? 0,
     subtotal: lineTotal(line),
     category_name: line.category_name ?? null,
+    tax_type: line.tax_type === 'inclusive' ? 'inclusive' : 'exclusive',
+    tax_amount: toRupees(counterLineGst(line, bill).tax),
   }
 }
 
@@ -88,11 +98,6 @@ export function cartSubtotal(lines: readonly Pick<CartLine, 'sales_price' | 'qty
   let subtotal = 0
   for (const line of lines) subtotal += lineTotal(line)
   return subtotal
-}
-
-/** No tax is added; a discount larger than the bill gives 0, never a negative total. */
-export function grandTotal(subtotal: number, discount: number, shipping: number): number {
-  return Math.max(0, subtotal - discount + shipping)
 }
 
 export interface PaymentFields {
@@ -135,21 +140,25 @@ export interface SaleInputs {
   shipping: number
   payments: PaymentEntry[]
   staff: SaleStaff
+  /** The shop's choices on adding GST and rounding; neither when not given. */
+  bill?: BillChoices
 }
 
 export function buildSaleDocument(inputs: SaleInputs): SaleDocument {
-  const subtotal = cartSubtotal(inputs.cart)
+  const bill = inputs.bill ?? PLAIN_BILL
+  const totals = billTotals(inputs.cart, inputs.discount, inputs.shipping, bill)
   return {
     offline_ref: inputs.offlineRef,
     customer_id: inputs.customer?.id ?? null,
     customer_name: inputs.customer?.name ?? WALK_IN_CUSTOMER,
-    items: inputs.cart.map(saleLine),
+    items: inputs.cart.map((line) => saleLine(line, bill)),
     payments: inputs.payments,
     discount: inputs.discount,
     shipping: inputs.shipping,
-    subtotal,
-    tax_amount: 0,
-    grand_total: grandTotal(subtotal, inputs.discount, inputs.shipping),
+    subtotal: totals.subtotal,
+    tax_amount: totals.taxAmount,
+    grand_total: totals.grandTotal,
+    round_off: totals.roundOff,
     staff_user_id: inputs.staff.staff_user_id,
     warehouse_id: inputs.staff.warehouse_id,
   }

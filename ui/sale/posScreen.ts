@@ -56,7 +56,7 @@ export function createPosScreen(
   const userInitials = computed(() => userName.value.slice(0, 2).toUpperCase())
 
   const catalogue = createBillingCatalogue({ store, log })
-  const cart = createBillingCart()
+  const cart = createBillingCart({ store, log })
   const customers = createCustomerChoice({
     store,
     log,
@@ -122,7 +122,7 @@ export function createPosScreen(
       log.warn('billing: the local store could not be opened', error)
     }
     userName.value = session.getUserName()
-    await catalogue.reloadCatalogue({ opening })
+    await Promise.all([catalogue.reloadCatalogue({ opening }), cart.loadBillSettings()])
     if (!isOnline.value) return
     const quietly = (what: string) => (error: unknown) => log.warn(`billing: ${what}`, error)
     void sync

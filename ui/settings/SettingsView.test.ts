@@ -1,6 +1,7 @@
 // @vitest-environment happy-dom
 import { flushPromises, mount, type VueWrapper } from '@vue/test-utils'
 import { afterEach, describe, expect, it } from 'vitest'
+import { tillServicesKey } from '../frame/context'
 import { exitPinKey } from './context'
 import type { ExitPinService } from './exitPin'
 import SettingsView from './SettingsView.vue'
@@ -24,9 +25,21 @@ function hostDouble(initial = '') {
   return { state, service }
 }
 
-async function openSettings(service: ExitPinService) {
+/** The store's `meta` table, in memory. */
+function metaStore(meta: Record<string, string> = {}) {
+  return {
+    meta,
+    getMeta: async (key: string) => meta[key] ?? null,
+    setMeta: async (key: string, value: string) => void (meta[key] = value),
+  }
+}
+
+async function openSettings(service: ExitPinService, store = metaStore()) {
   wrapper = mount(SettingsView, {
-    global: { provide: { [exitPinKey as symbol]: service }, stubs: { RouterLink: true } },
+    global: {
+      provide: { [exitPinKey as symbol]: service, [tillServicesKey as symbol]: { store } },
+      stubs: { RouterLink: true },
+    },
   })
   await flushPromises()
   return wrapper
@@ -83,5 +96,50 @@ describe('SettingsView', () => {
     await flushPromises()
     expect(view.get('.toast').text()).toBe(message)
     expect(state.calls).toEqual([])
+  })
+})
+
+describe('the Shop & GST section', () => {
+  const shop = (view: VueWrapper) => view.get('[aria-labelledby=shop-gst-title]')
+
+  it('shows what is stored and saves its part over it, keeping the printer’s', async () => {
+    const store = metaStore({
+      receipt_settings: JSON.stringify({ shop_name: 'Sharma Stores', printer: { width: 48 } }),
+    })
+    const view = await openSettings(hostDouble().service, store)
+    const section = shop(view)
+    expect((section.get('input[name=shop-name]').element as HTMLInputElement).value).toBe(
+      'Sharma Stores',
+    )
+
+    await section.get('textarea[name=address]').setValue('12 MG Road\n\n  Pune 411001 ')
+    await section.get('input[name=gstin]').setValue('27aapfu0939f1zv')
+    await section.get('input[name=phone]').setValue('020 5550 1234')
+    await section.get('input[name=add-gst]').setValue(true)
+    await section.get('form').trigger('submit')
+    await flushPromises()
+
+    expect(JSON.parse(store.meta.receipt_settings!)).toEqual({
+      shop_name: 'Sharma Stores',
+      address_lines: ['12 MG Road', 'Pune 411001'],
+      gstin: '27AAPFU0939F1ZV',
+      phone: '020 5550 1234',
+      footer_lines: [],
+      add_gst_to_exclusive: true,
+      round_to_rupee: false,
+      printer: { width: 48 },
+    })
+    expect(view.get('.toast').text()).toBe('Shop settings saved.')
+  })
+
+  it('refuses a GSTIN that is not one, and stores nothing', async () => {
+    const store = metaStore()
+    const view = await openSettings(hostDouble().service, store)
+    await shop(view).get('input[name=gstin]').setValue('27AAPFU0939')
+    expect(shop(view).get('.problem').text()).toMatch(/^A GSTIN is 15 characters/)
+    await shop(view).get('form').trigger('submit')
+    await flushPromises()
+    expect(store.meta).toEqual({})
+    expect(view.get('.toast').text()).toMatch(/^A GSTIN is 15 characters/)
   })
 })

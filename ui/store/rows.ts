@@ -89,6 +89,8 @@ export type PendingSale<Item = unknown, Payment = unknown> = {
   sync_failed: number
   sync_error: string | null
   created_at: string
+  /** Null on a sale kept before the till rounded bills. */
+  round_off?: number | null
   // A B2B invoice's own form fields; present only on rows that carry them.
   invoice_fields?: InvoiceFields
 }
@@ -109,6 +111,7 @@ export type SaleInput = {
   subtotal?: number | null
   tax_amount?: number | null
   grand_total?: number | null
+  round_off?: number | null
   invoice_fields?: InvoiceFields | null
 }
 

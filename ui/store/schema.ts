@@ -49,7 +49,8 @@ CREATE TABLE IF NOT EXISTS pending_sales (
   sync_failed INTEGER DEFAULT 0,
   sync_error TEXT,
   created_at TEXT NOT NULL,
-  invoice_fields TEXT
+  invoice_fields TEXT,
+  round_off REAL
 );
 
 CREATE TABLE IF NOT EXISTS held_orders (
@@ -96,6 +97,8 @@ export const addedColumns = [
   { table: 'pending_sales', column: 'warehouse_id', type: 'INTEGER' },
   { table: 'pending_sales', column: 'staff_user_id', type: 'INTEGER' },
   { table: 'pending_sales', column: 'invoice_fields', type: 'TEXT' },
+  // What rounding the bill to the rupee added, sent with the sale.
+  { table: 'pending_sales', column: 'round_off', type: 'REAL' },
   // A product made at this till: its reference until the back office gives it its key, the stock
   // it was made with, and why the back office refused it.
   { table: 'products', column: 'product_ref', type: 'TEXT' },

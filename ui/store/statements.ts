@@ -155,8 +155,8 @@ export function saleInsert(sale: SaleInput, now: string): SqlStatement {
     query:
       'INSERT INTO pending_sales (offline_ref, warehouse_id, customer_id, customer_name, ' +
       'staff_user_id, items, payments, discount, shipping, subtotal, tax_amount, grand_total, ' +
-      'created_at, invoice_fields) ' +
-      'VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?)',
+      'created_at, invoice_fields, round_off) ' +
+      'VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)',
     values: [
       sale.offline_ref,
       sale.warehouse_id ?? null,
@@ -172,6 +172,7 @@ export function saleInsert(sale: SaleInput, now: string): SqlStatement {
       sale.grand_total ?? 0,
       now,
       sale.invoice_fields ? JSON.stringify(sale.invoice_fields) : null,
+      sale.round_off ?? 0,
     ],
   }
 }

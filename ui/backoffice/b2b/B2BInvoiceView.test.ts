@@ -54,10 +54,16 @@ afterEach(() => {
 })
 
 async function openInvoice(
-  options: { online?: boolean; answer?: (r: SeenRequest) => FakeReply | Promise<FakeReply> } = {},
+  options: {
+    online?: boolean
+    answer?: (r: SeenRequest) => FakeReply | Promise<FakeReply>
+    shopGstin?: string
+  } = {},
 ) {
   const events: string[] = []
   const store = invoiceStore(events)
+  const settings = JSON.stringify({ gstin: options.shopGstin ?? '' })
+  store.getMeta = async (key: string) => (key === 'receipt_settings' ? settings : null)
   const till = tillServices({
     store,
     online: options.online ?? true,
@@ -117,6 +123,19 @@ async function fillInvoice(view: VueWrapper) {
 }
 
 describe('B2BInvoiceView', () => {
+  it('heads the preview with the shop GSTIN and splits the tax by the place of supply', async () => {
+    const { view } = await openInvoice({ shopGstin: '27AAPFU0939F1ZV' })
+    await fillInvoice(view)
+    await button(view, '👁 Preview').trigger('click')
+    const heads = () => view.findAll('.gst th').map((cell) => cell.text())
+
+    expect(view.get('#invoice-print-area .top').text()).toContain('GSTIN: 27AAPFU0939F1ZV')
+    expect(heads()).toEqual(['Rate', 'Taxable Value', 'CGST', 'SGST'])
+    await field(view, 'Please Enter Place of Supply').setValue('29-Karnataka')
+    expect(heads()).toEqual(['Rate', 'Taxable Value', 'IGST'])
+    expect(view.get('.gst tbody').text()).toBe('18%₹180.00₹32.40')
+  })
+
   it('works the totals out from the lines and the order amounts, in figures and words', async () => {
     const { view } = await openInvoice()
     await fillInvoice(view)

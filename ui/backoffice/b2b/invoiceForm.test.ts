@@ -44,7 +44,7 @@ describe('invoiceRecord', () => {
       form: { ...defaultForm(NOW), customer_id: 41, discount: '', shipping: '20' },
       customer: { name: 'Acme traders pvt' },
       lines: [line as unknown as B2BLine],
-      totals: { subtotal: 0, tax: 0, grandTotal: 20 },
+      totals: { subtotal: 0, tax: 0, grandTotal: 20, byRate: [] },
       now: NOW,
     })
     expect(record).toMatchObject({

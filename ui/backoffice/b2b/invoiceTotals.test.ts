@@ -26,6 +26,8 @@ const product: Product = {
 }
 
 const line = (fields: Partial<B2BLine>): B2BLine => ({ ...b2bLine(product), ...fields })
+// The Cola's ₹40 already holds its 28 % GST.
+const cola = line({ unit_price: 40, tax_rate: 28, tax_type: 'inclusive' })
 
 // Two boxes at 100 with 10 % off and 18 % tax: 180 after discount, 32.40 tax.
 const bolts = line({ qty: 2, discount: 10 })
@@ -36,6 +38,16 @@ describe('invoice totals', () => {
     ['order discount 50 and shipping 20', [bolts], 50, 20, '₹180.00', '₹32.40', '₹182.40'],
     ['a discount larger than the rest', [bolts], 224.4, 0, '₹180.00', '₹32.40', '₹-12.00'],
     ['no lines', [], 0, 15, '₹0.00', '₹0.00', '₹15.00'],
+    ['an inclusive line, never taxed twice', [cola], 0, 0, '₹31.25', '₹8.75', '₹40.00'],
+    [
+      'an inclusive line with 10 % off beside an exclusive one',
+      [line({ ...cola, discount: 10 }), bolts],
+      0,
+      0,
+      '₹208.12',
+      '₹40.28',
+      '₹248.40',
+    ],
     [
       'emptied and typed line fields',
       [line({ qty: '', unit_price: 'x' }), line({ qty: '3', unit_price: '10.5', tax_rate: '' })],
@@ -75,8 +87,14 @@ describe('b2bLine', () => {
       unit_price: 100,
       discount: 0,
       tax_rate: 18,
+      tax_type: 'exclusive',
       subtotal: 118,
     })
+  })
+
+  it('keeps an inclusive price as the line amount, the tax inside it', () => {
+    const inclusive = b2bLine({ ...product, tax_type: 'inclusive', sales_price: 40, tax_rate: 28 })
+    expect([inclusive.tax_type, inclusive.subtotal]).toEqual(['inclusive', 40])
   })
 
   it('counts a product without a unit in pieces', () => {

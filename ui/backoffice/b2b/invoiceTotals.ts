@@ -1,3 +1,4 @@
+import { gstByRate, lineGst, toRupees, type GstRow, type LineGst, type Supply } from '../../gst/gst'
 import type { Product } from '../../store/LocalStore'
 
 /** A number field's value as a line holds it: the typed number, 0 for an emptied or bad field. */
@@ -16,13 +17,18 @@ export interface B2BLine {
   unit_price: FieldValue
   discount: FieldValue
   tax_rate: FieldValue
+  /** "inclusive": the unit price already holds the tax. A line kept without one adds its tax. */
+  tax_type?: string
   subtotal: number
 }
 
 export interface InvoiceTotals {
+  /** The lines' taxable value: after their own discounts, without their tax. */
   subtotal: number
   tax: number
   grandTotal: number
+  /** The GST per rate, as CGST + SGST or as IGST by the place of supply. */
+  byRate: GstRow[]
 }
 
 /**
@@ -34,18 +40,22 @@ export function fieldNumber(value: unknown): number {
   return Number.isFinite(number) ? number : 0
 }
 
-/** A line's amount after its own discount, before tax. */
-function netOf(line: Pick<B2BLine, 'qty' | 'unit_price' | 'discount'>): number {
-  return (
-    fieldNumber(line.qty) * fieldNumber(line.unit_price) * (1 - fieldNumber(line.discount) / 100)
-  )
+type PricedLine = Pick<B2BLine, 'qty' | 'unit_price' | 'discount' | 'tax_rate' | 'tax_type'>
+
+/** A line's GST in paise: an inclusive price's tax is carved out of it, never added again. */
+export function lineGstOf(line: PricedLine): LineGst {
+  const base = fieldNumber(line.qty) * fieldNumber(line.unit_price)
+  return lineGst({
+    amount: base - (base * fieldNumber(line.discount)) / 100,
+    tax_rate: fieldNumber(line.tax_rate),
+    tax_type: line.tax_type,
+  })
 }
 
 /** The line amount after its discount, tax included. */
-export function lineSubtotal(line: Pick<B2BLine, 'qty' | 'unit_price' | 'discount' | 'tax_rate'>) {
-  const base = fieldNumber(line.qty) * fieldNumber(line.unit_price)
-  const net = base - (base * fieldNumber(line.discount)) / 100
-  return net + (net * fieldNumber(line.tax_rate)) / 100
+export function lineSubtotal(line: PricedLine): number {
+  const { taxable, tax } = lineGstOf(line)
+  return toRupees(taxable + tax)
 }
 
 /** A new line for a chosen product: quantity 1, no discount, its subtotal already worked out. */
@@ -62,6 +72,7 @@ export function b2bLine(product: Product): B2BLine {
     unit_price: fieldNumber(product.sales_price),
     discount: 0,
     tax_rate: fieldNumber(product.tax_rate),
+    tax_type: product.tax_type === 'inclusive' ? 'inclusive' : 'exclusive',
     subtotal: 0,
   }
   line.subtotal = lineSubtotal(line)
@@ -69,15 +80,23 @@ export function b2bLine(product: Product): B2BLine {
 }
 
 /**
- * The invoice's totals. The order discount and shipping are amounts as their fields give them;
- * nothing bounds the grand total below, so a large discount makes it negative.
+ * The invoice's totals, the sums of the lines' figures rounded to the paisa. The order discount
+ * and shipping are amounts as their fields give them; nothing bounds the grand total below, so a
+ * large discount makes it negative.
  */
 export function invoiceTotals(
-  lines: readonly B2BLine[],
+  lines: readonly PricedLine[],
   discount: number,
   shipping: number,
+  supply: Supply = 'intra',
 ): InvoiceTotals {
-  const subtotal = lines.reduce((sum, line) => sum + netOf(line), 0)
-  const tax = lines.reduce((sum, line) => sum + (netOf(line) * fieldNumber(line.tax_rate)) / 100, 0)
-  return { subtotal, tax, grandTotal: subtotal - discount + shipping + tax }
+  const gst = lines.map(lineGstOf)
+  const subtotal = toRupees(gst.reduce((sum, line) => sum + line.taxable, 0))
+  const tax = toRupees(gst.reduce((sum, line) => sum + line.tax, 0))
+  return {
+    subtotal,
+    tax,
+    grandTotal: subtotal - discount + shipping + tax,
+    byRate: gstByRate(gst, supply),
+  }
 }

@@ -2,10 +2,12 @@ import { computed, ref } from 'vue'
 import type { TillServices } from '../../frame/context'
 import { amountOf } from '../../frame/amounts'
 import type { ToastKind } from '../../frame/toast'
+import { supplyOf } from '../../gst/placeOfSupply'
 import { recordSale, type RecordedSale } from '../../sale/checkout'
 import { invoiceNumberOf } from '../../server/SyncService'
 import type { Customer, Product } from '../../store/LocalStore'
 import { localFaultMessage } from '../../store/localFault'
+import { loadReceiptSettings } from '../../settings/receiptSettings'
 import { totalInWords } from '../amountInWords/amountInWords'
 import {
   defaultForm,
@@ -44,6 +46,8 @@ export function useB2BInvoice(
   const lines = ref<B2BLine[]>([])
   const customer = ref<Customer | null>(null)
   const previewShown = ref(false)
+  /** The shop's GSTIN from its bill settings: it heads the invoice and places the supply. */
+  const shopGstin = ref('')
   /** The stored draft was invoiced already: the form starts empty and says so. */
   const draftInvoiced = ref<DraftInvoiced | null>(null)
   // Whether the form holds the stored draft, which an invoice made from it marks as invoiced.
@@ -52,8 +56,14 @@ export function useB2BInvoice(
   const customers = useSearch((text) => store.getCustomers(text), reportFailure)
   const products = useSearch((text) => store.getProducts({ search: text }), reportFailure)
 
+  const supply = computed(() => supplyOf(shopGstin.value, form.value.place_of_supply))
   const totals = computed(() =>
-    invoiceTotals(lines.value, amountOf(form.value.discount), amountOf(form.value.shipping)),
+    invoiceTotals(
+      lines.value,
+      amountOf(form.value.discount),
+      amountOf(form.value.shipping),
+      supply.value,
+    ),
   )
   const words = computed(() => totalInWords(totals.value.grandTotal))
   const canCreate = computed(() => form.value.customer_id !== null)
@@ -94,6 +104,7 @@ export function useB2BInvoice(
   async function open(): Promise<void> {
     try {
       await store.init()
+      shopGstin.value = (await loadReceiptSettings(store)).gstin
     } catch (error) {
       reportFailure(error)
     }
@@ -189,6 +200,8 @@ export function useB2BInvoice(
     lines,
     customer,
     previewShown,
+    shopGstin,
+    supply,
     draftInvoiced,
     customers,
     products,

@@ -37,4 +37,38 @@ describe('DayReportView', () => {
       .trigger('click')
     expect(print).toHaveBeenCalledTimes(1)
   })
+
+  it('shows the GST per rate of the chosen days and offers it as gst_summary.csv', async () => {
+    const offered: Blob[] = []
+    vi.spyOn(URL, 'createObjectURL').mockImplementation((blob) => {
+      offered.push(blob as Blob)
+      return 'blob:gst'
+    })
+    vi.spyOn(HTMLAnchorElement.prototype, 'click').mockImplementation(() => {})
+    const sale = {
+      id: 1,
+      offline_ref: 'OFF-20261217-1001',
+      created_at: new Date().toISOString(),
+      grand_total: 40,
+      customer_name: 'Walk-in Customer',
+      items: [{ tax_rate: 28, tax_type: 'inclusive', tax_amount: 8.75, subtotal: 40 }],
+      payments: [],
+      round_off: -0.49,
+    }
+    const getAllSales = (async () => [sale]) as unknown as typeof LocalStore.getAllSales
+    const { wrapper: view } = await openScreen('/day-report', { getAllSales })
+    wrapper = view
+    const tax = view.get('[aria-labelledby=tax-title]')
+
+    expect(tax.findAll('tbody tr').map((row) => row.text().replace(/\s+/g, ''))).toEqual([
+      '28%₹31.25₹4.38₹4.37₹0.00',
+      'Total₹31.25₹4.38₹4.37₹0.00',
+    ])
+    expect(tax.get('.strip').text()).toBe('Round off: ₹-0.49')
+    await tax.get('button').trigger('click')
+    expect(await offered[0]!.text()).toBe(
+      'Rate,Taxable Value,CGST,SGST,IGST\n28%,31.25,4.38,4.37,0\nTotal,31.25,4.38,4.37,0',
+    )
+    expect(tax.text()).toContain('Exported gst_summary.csv')
+  })
 })

@@ -1,6 +1,7 @@
 // @vitest-environment happy-dom
 import { mount } from '@vue/test-utils'
 import { afterEach, describe, expect, it, vi } from 'vitest'
+import type { Supply } from '../../gst/gst'
 import type { Customer, Product } from '../../store/LocalStore'
 import { defaultForm, type InvoiceForm } from '../b2b/invoiceForm'
 import { b2bLine, invoiceTotals, lineSubtotal, type B2BLine } from '../b2b/invoiceTotals'
@@ -18,10 +19,29 @@ const bolt = b2bLine({
   unit: 'box',
 } as Product)
 
-function preview(form: Partial<InvoiceForm>, customer: Customer | null = acme) {
-  const lines: B2BLine[] = [{ ...bolt, qty: 2, discount: 10, subtotal: 212.4 }]
-  const totals = invoiceTotals(lines, 0, 0)
+const cola = b2bLine({
+  id: 9,
+  name: 'Cola 750 ml',
+  sku: 'BEV-9',
+  sales_price: 40,
+  tax_rate: 28,
+  tax_type: 'inclusive',
+  unit: 'pcs',
+} as Product)
+
+function preview(
+  form: Partial<InvoiceForm>,
+  customer: Customer | null = acme,
+  gst: { shopGstin: string; supply: Supply; lines?: B2BLine[] } = {
+    shopGstin: '',
+    supply: 'intra',
+  },
+) {
+  const lines = gst.lines ?? [{ ...bolt, qty: 2, discount: 10, subtotal: 212.4 }]
+  const totals = invoiceTotals(lines, 0, 0, gst.supply)
   const props = {
+    shopGstin: gst.shopGstin,
+    supply: gst.supply,
     company: 'Tillora',
     form: { ...defaultForm(new Date(2026, 11, 14, 22, 5, 9)), ...form },
     customer,
@@ -50,7 +70,7 @@ describe('InvoicePreview', () => {
     expect(area.get('.parties').text()).toBe(
       'Bill ToAcme traders pvt9876500000Delivery: Godown 4Supply InfoPlace: MaharashtraRev. Charge: No',
     )
-    expect(area.findAll('tbody td').map((cell) => cell.text())).toEqual([
+    expect(area.findAll('.lines tbody td').map((cell) => cell.text())).toEqual([
       '1',
       'Steel Bolt M8',
       '2 box',
@@ -68,6 +88,44 @@ describe('InvoicePreview', () => {
     ])
     expect(area.get('.words').text()).toBe('Two Hundred Twelve Only')
     expect(area.find('.remarks').exists()).toBe(false)
+  })
+
+  it.each([
+    ['', 'intra', ['Rate', 'Taxable Value', 'GST'], ['18%', '₹180.00', '₹32.40'], ['Tax₹32.40']],
+    [
+      '27AAPFU0939F1ZV',
+      'intra',
+      ['Rate', 'Taxable Value', 'CGST', 'SGST'],
+      ['18%', '₹180.00', '₹16.20', '₹16.20'],
+      ['CGST₹16.20', 'SGST₹16.20'],
+    ],
+    [
+      '27AAPFU0939F1ZV',
+      'inter',
+      ['Rate', 'Taxable Value', 'IGST'],
+      ['18%', '₹180.00', '₹32.40'],
+      ['IGST₹32.40'],
+    ],
+  ] as const)('shop GSTIN %j, %s-state: the GST per rate', (shopGstin, supply, head, row, tax) => {
+    const area = preview({}, acme, { shopGstin, supply }).get('#invoice-print-area')
+    expect(area.findAll('.gst th').map((cell) => cell.text())).toEqual(head)
+    expect(area.findAll('.gst tbody td').map((cell) => cell.text())).toEqual(row)
+    const totals = area.findAll('.total').map((total) => total.text())
+    expect(totals.slice(3, -1)).toEqual(tax)
+    expect(area.get('.top').text().includes('GSTIN: 27AAPFU0939F1ZV')).toBe(shopGstin !== '')
+  })
+
+  it('bills an inclusive line at its price, the tax carved out of it', () => {
+    const lines = [cola, { ...bolt, tax_rate: 0 }]
+    const area = preview({}, acme, { shopGstin: '27AAPFU0939F1ZV', supply: 'intra', lines }).get(
+      '#invoice-print-area',
+    )
+    expect(area.findAll('.lines tbody tr')[0]!.text()).toContain('28%₹40.00')
+    expect(area.findAll('.gst tbody tr').map((row) => row.text())).toEqual([
+      '0%₹100.00₹0.00₹0.00',
+      '28%₹31.25₹4.38₹4.37',
+    ])
+    expect(area.get('.grand').text()).toBe('Grand Total₹140.00')
   })
 
   it.each([
@@ -136,7 +194,7 @@ describe('InvoicePreview', () => {
     const changed = { ...bolt, qty: 5 }
     changed.subtotal = lineSubtotal(changed)
     await view.setProps({ lines: [changed], totals: invoiceTotals([changed], 0, 0) })
-    expect(view.findAll('tbody td')[2]!.text()).toBe('5 box')
+    expect(view.findAll('.lines tbody td')[2]!.text()).toBe('5 box')
     expect(view.get('.grand').text()).toBe('Grand Total₹590.00')
   })
 })

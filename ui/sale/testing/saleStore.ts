@@ -38,12 +38,18 @@ export function product(fields: Partial<Product> & Pick<Product, 'id' | 'name'>)
  * (name, barcode or SKU containing the text; ordered by name; at most `limit`). Writes are recorded.
  */
 export function saleStore(
-  contents: { products?: Product[]; customers?: Customer[]; held?: HeldOrder[] } = {},
+  contents: {
+    products?: Product[]
+    customers?: Customer[]
+    held?: HeldOrder[]
+    meta?: Record<string, string>
+  } = {},
 ) {
   const state = {
     products: contents.products ?? [],
     customers: contents.customers ?? [],
     held: contents.held ?? [],
+    meta: contents.meta ?? {},
   }
   const byName = <T extends { name: string }>(list: T[]) =>
     [...list].sort((a, b) => a.name.localeCompare(b.name))
@@ -90,6 +96,7 @@ export function saleStore(
         p.id === entry.product_id ? { ...p, current_stock: p.current_stock + entry.qty_added } : p,
       )
     }),
+    getMeta: vi.fn(async (key: string) => state.meta[key] ?? null),
     getUnsentProductIds: vi.fn(async () => [] as number[]),
     hasOfflineRef: vi.fn<(offlineRef: string) => Promise<boolean>>(async () => false),
     savePendingSale: vi.fn<(sale: SaleInput) => Promise<number>>(async () => 1),

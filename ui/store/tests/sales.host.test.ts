@@ -22,6 +22,7 @@ const saleColumns = [
   'sync_failed',
   'sync_error',
   'created_at',
+  'round_off',
 ]
 
 const items = [{ product_id: 3, name: 'Tea', qty: 2, unit_price: 12.5, meta: { free: false } }]
@@ -86,6 +87,7 @@ describe('queuing a sale', () => {
         sync_failed: 0,
         sync_error: null,
         created_at: '2024-05-23T14:05:09.123Z',
+        round_off: 0,
       },
       expect.objectContaining({
         warehouse_id: 2,
@@ -232,7 +234,7 @@ describe('the sales journal', () => {
     const acceptedId = await LocalStore.savePendingSale({ offline_ref: accepted, items, payments })
     await LocalStore.markSaleSynced(acceptedId, 'INV-77')
     setClock('2032-03-01T10:00:01.000Z')
-    await LocalStore.savePendingSale({ offline_ref: queued, items, payments })
+    await LocalStore.savePendingSale({ offline_ref: queued, items, payments, round_off: -0.49 })
     setClock('2032-03-01T10:00:02.000Z')
     const fields = { delivery_to: 'Dock 2', reverse_charge: 'No', sales_date: '2032-03-01' }
     await LocalStore.savePendingSale({
@@ -251,6 +253,7 @@ describe('the sales journal', () => {
       [queued, 0, null],
       [invoice, 0, null],
     ])
+    expect(all.map((r) => r.round_off)).toEqual([0, -0.49, 0])
     expect(all[1]).not.toHaveProperty('invoice_fields')
     expect(all[2]?.invoice_fields).toEqual(fields)
   })
@@ -259,6 +262,7 @@ describe('the sales journal', () => {
     const ref = unique('OFF-old-file')
     const db = await LocalStore.init()
     await SqlBridge.execute(db, 'ALTER TABLE pending_sales DROP COLUMN invoice_fields')
+    await SqlBridge.execute(db, 'ALTER TABLE pending_sales DROP COLUMN round_off')
     await SqlBridge.execute(
       db,
       "INSERT INTO pending_sales (offline_ref, items, payments, created_at) VALUES (?, '[]', '[]', '2020-01-01T00:00:00.000Z')",
@@ -268,6 +272,7 @@ describe('the sales journal', () => {
     await store.savePendingSale({ offline_ref: ref, items, payments, invoice_fields: { a: 1 } })
     const rows = (await store.getAllSales()).filter((r) => r.offline_ref === ref)
     expect(rows.map((r) => r.invoice_fields)).toEqual([undefined, { a: 1 }])
+    expect(rows.map((r) => r.round_off)).toEqual([null, 0])
   })
 })
 
