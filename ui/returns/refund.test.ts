@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest'
 import type { SaleLine } from '../sale/document'
 import {
+  ALL_RETURNED,
   BILL_IS_RETURN,
   NOTHING_CHOSEN,
   billLines,
@@ -120,6 +121,10 @@ describe('the refund of a return', () => {
     expect(first.grand_total + second.grand_total).toBeCloseTo(-90, 9)
     expect(refundLeft(threeEqual, [first, second])).toBe(0)
     expect(billLines(threeEqual, [first, second]).map((entry) => entry.left)).toEqual([0, 0, 0])
+    expect(returnAmounts(threeEqual, [first, second], [1, 0, 0])).toEqual({
+      ok: false,
+      message: ALL_RETURNED,
+    })
   })
 
   it('never refunds beyond what is left of the grand total', () => {

@@ -35,6 +35,7 @@ export interface ReturnAmounts {
 export type ReturnOutcome = { ok: true; amounts: ReturnAmounts } | { ok: false; message: string }
 
 export const NOTHING_CHOSEN = 'Choose a quantity to return.'
+export const ALL_RETURNED = 'Everything on this bill has been returned.'
 export const BILL_IS_RETURN = 'This bill is itself a return and cannot be returned.'
 
 export const toPaise = (rupees: number): number => Math.round(rupees * 100)
@@ -77,6 +78,7 @@ export function returnAmounts(
 ): ReturnOutcome {
   if (bill.return_of) return { ok: false, message: BILL_IS_RETURN }
   const lines = billLines(bill, returns)
+  if (lines.every((entry) => entry.left <= QTY_SLACK)) return { ok: false, message: ALL_RETURNED }
   const items: SaleLine[] = []
   let subtotal = 0
   for (const [index, entry] of lines.entries()) {
