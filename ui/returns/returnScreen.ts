@@ -47,8 +47,12 @@ export function createReturnScreen(env: ReturnScreenEnvironment) {
   const done = shallowRef<DoneReturn | null>(null)
 
   const lines = computed(() => (bill.value ? billLines(bill.value, earlier.value) : []))
+  // An emptied field is no quantity, not a fault.
+  const chosen = computed(() =>
+    quantities.value.map((qty: number | string) => (typeof qty === 'number' ? qty : 0)),
+  )
   const outcome = computed(() =>
-    bill.value ? returnAmounts(bill.value, earlier.value, quantities.value) : null,
+    bill.value ? returnAmounts(bill.value, earlier.value, chosen.value) : null,
   )
   const refund = computed(() => (outcome.value?.ok ? -outcome.value.amounts.grand_total : 0))
 
