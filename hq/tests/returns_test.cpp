@@ -107,6 +107,7 @@ TEST_F(ReturnsTest, TwoReturnsOfTheLastUnitAtOnceTakeOne) {
   std::vector<int> statuses(2);
   std::latch start(2);
   std::vector<std::thread> tills;
+  tills.reserve(2);
   for (int i = 0; i < 2; ++i) {
     tills.emplace_back([&, i] {
       HqClient till(port());
