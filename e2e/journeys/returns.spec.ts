@@ -79,6 +79,7 @@ test('an offline sale and its offline partial return reach hq in order; the rest
   await page.emulateMedia({ media: 'print' })
   await expect(page.locator('.receipt')).toContainText('RETURN')
   await expect(page.locator('.receipt')).toContainText(`Against ${bill}`)
+  if (shots) await page.locator('.receipt').screenshot({ path: `${shots}/return-receipt.png` })
   await page.emulateMedia({ media: 'screen' })
 
   // Back online, the upload sends the bill first and then its return.
