@@ -34,6 +34,7 @@ export type DialogName =
   | 'clearCart'
   | 'payment'
   | 'success'
+  | 'findBill'
 
 /**
  * The billing screen's state and operations. Everything here lives while the screen is shown;

@@ -424,6 +424,44 @@ describe('sales in flight', () => {
   })
 })
 
+describe('a queued return', () => {
+  const bill = sale(1, '2024-05-23T10:00:01.000Z')
+  const back = {
+    ...sale(2, '2024-05-23T10:00:02.000Z'),
+    items: [{ product_id: 1, qty: -1 }],
+    grand_total: -5,
+    return_of: bill.offline_ref,
+  }
+
+  it('waits, neither sent nor failed, until the server has accepted its bill', async () => {
+    const store = memoryStore([{ ...bill }, { ...back }])
+    const replies: FakeReply[] = [
+      { status: 422, body: { message: 'Customer blocked' } },
+      { status: 200, body: { data: { order: { invoice_number: 'INV-1' } } } },
+      { status: 200, body: { data: { order: { invoice_number: 'INV-2' } } } },
+    ]
+    const { sync, requests } = setUp(() => replies.shift()!, store)
+
+    await sync.syncPendingSales()
+    expect(requests.map((r) => (r.body as PendingSale).id)).toEqual([1])
+    expect(store.sales[1]).toMatchObject({ synced: 0, sync_failed: 0, sync_error: null })
+    expect(await sync.retrySale(store.sales[1]!)).toEqual({ outcome: 'skipped' })
+    expect(requests).toHaveLength(1)
+
+    await sync.syncPendingSales()
+    expect(requests.map((r) => (r.body as PendingSale).id)).toEqual([1, 1, 2])
+    expect(requests[2]!.body).toMatchObject({ return_of: bill.offline_ref })
+    expect(store.calls.slice(-2)).toEqual(['synced 1 INV-1', 'synced 2 INV-2'])
+  })
+
+  it('goes once its bill is uploaded', async () => {
+    const store = memoryStore([{ ...bill, synced: 1 }, { ...back }])
+    const { sync, requests } = setUp(() => ({ status: 200, body: {} }), store)
+    expect(await sync.retrySale(store.sales[1]!)).toMatchObject({ outcome: 'synced' })
+    expect(requests).toHaveLength(1)
+  })
+})
+
 describe('upload body', () => {
   it("carries a B2B invoice's own fields beside the sale's fields", async () => {
     const fields = {

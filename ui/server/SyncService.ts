@@ -42,7 +42,10 @@ export type RetryOutcome =
   | { outcome: 'unsent'; reason: 'unreached' | 'signInNeeded'; message: string }
   /** The server took it, but the till could not mark it uploaded: it stays queued and goes again. */
   | { outcome: 'unmarked'; invoiceNumber: string | number; fault: unknown }
-  /** Not sent: a run or another retry is sending it, or already got it accepted. */
+  /**
+   * Not sent: a run or another retry is sending it, or already got it accepted; or it is a return
+   * whose bill the server has not accepted yet, which stays queued until it has.
+   */
   | { outcome: 'skipped' }
 
 /** What an upload run did, for the cashier. */
@@ -184,9 +187,21 @@ export function createSyncService(env: SyncEnvironment): SyncService {
     return { outcome: 'synced', invoiceNumber }
   }
 
-  async function send(sale: PendingSale): Promise<RetryOutcome> {
+  // The server checks a return against its bill, so a return goes only after its bill: while the
+  // bill waits in the queue (`queued`, else read now), the return waits too, neither sent nor failed.
+  async function waitsForItsBill(
+    sale: PendingSale,
+    queued?: readonly PendingSale[],
+  ): Promise<boolean> {
+    const waiting = queued ?? (await store.getPendingSales())
+    return waiting.some((row) => row.offline_ref === sale.return_of && !accepted.has(row.id))
+  }
+
+  async function send(sale: PendingSale, queued?: readonly PendingSale[]): Promise<RetryOutcome> {
     if (inFlight.has(sale.id) || accepted.has(sale.id) || keptByCheckout.has(sale.offline_ref))
       return { outcome: 'skipped' }
+    // A sale goes without a pause: only a return looks for its bill first.
+    if (sale.return_of && (await waitsForItsBill(sale, queued))) return { outcome: 'skipped' }
     inFlight.add(sale.id)
     try {
       return await upload(sale)
@@ -210,7 +225,8 @@ export function createSyncService(env: SyncEnvironment): SyncService {
     }
     const waiting = await uploadBeforeSales()
     const queue: PendingSale[] = []
-    for (const sale of await store.getPendingSales()) {
+    const pending = await store.getPendingSales()
+    for (const sale of pending) {
       if (!namesWaitingProduct(sale, waiting)) queue.push(sale)
       else {
         // Its product got no answer, so neither would the sale: it goes in a later run.
@@ -220,7 +236,7 @@ export function createSyncService(env: SyncEnvironment): SyncService {
     }
     // Strictly one after another: the next sale goes only once the previous one is recorded.
     for (const [index, sale] of queue.entries()) {
-      const result = await send(sale)
+      const result = await send(sale, pending)
       if (result.outcome === 'synced' || result.outcome === 'unmarked') run.sent += 1
       if (result.outcome === 'failed') {
         run.notSent += 1
@@ -312,7 +328,7 @@ export function createSyncService(env: SyncEnvironment): SyncService {
       return runUnderWay
     },
 
-    retrySale: send,
+    retrySale: (sale) => send(sale),
 
     syncProducts: () => (platformOnline() ? productRun() : Promise.resolve(false)),
     syncCustomers: () => (platformOnline() ? customerRun() : Promise.resolve(false)),

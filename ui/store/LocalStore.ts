@@ -1,5 +1,6 @@
 import { addedColumns, fillIns, indexes, schema, splitStatements } from './schema'
 import { SqlBridge, type SqlHandle } from './SqlBridge'
+import { returnOperations } from './returnOperations'
 import { stockOperations } from './stockOperations'
 import { saleStockChanges } from './stockStatements'
 import {
@@ -41,6 +42,7 @@ export type {
   ProductFilter,
   ProductInput,
   SaleInput,
+  ReturnInput,
   StockLogInput,
   StockLogEntry,
   LocalProduct,
@@ -299,4 +301,5 @@ export const LocalStore = {
   setMeta,
   getMeta,
   ...stockOperations(init),
+  ...returnOperations(init),
 }

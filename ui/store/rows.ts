@@ -93,6 +93,8 @@ export type PendingSale<Item = unknown, Payment = unknown> = {
   round_off?: number | null
   // A B2B invoice's own form fields; present only on rows that carry them.
   invoice_fields?: InvoiceFields
+  // A return: its bill's offline reference; null on a sale.
+  return_of?: string | null
 }
 
 // The B2B invoice's fields beyond the sale document, kept as JSON text beside the sale.
@@ -114,6 +116,9 @@ export type SaleInput = {
   round_off?: number | null
   invoice_fields?: InvoiceFields | null
 }
+
+// A return: a sale row of its own whose lines carry negative quantities, linked to its bill.
+export type ReturnInput = SaleInput & { return_of: string }
 
 // One stock addition made at the till.
 export type StockLogInput = {

@@ -89,6 +89,9 @@ export const indexes = [
   'CREATE INDEX IF NOT EXISTS products_barcode ON products (barcode)',
   // Checkout looks a new offline reference up among the till's sales before using it.
   'CREATE INDEX IF NOT EXISTS pending_sales_offline_ref ON pending_sales (offline_ref)',
+  // A bill is found by the number the back office gave it, and its returns by its reference.
+  'CREATE INDEX IF NOT EXISTS pending_sales_invoice_number ON pending_sales (server_invoice_number)',
+  'CREATE INDEX IF NOT EXISTS pending_sales_return_of ON pending_sales (return_of)',
 ] as const
 
 // Columns added after the first release of the tables: nullable, added when a database written
@@ -99,6 +102,8 @@ export const addedColumns = [
   { table: 'pending_sales', column: 'invoice_fields', type: 'TEXT' },
   // What rounding the bill to the rupee added, sent with the sale.
   { table: 'pending_sales', column: 'round_off', type: 'REAL' },
+  // A return: the offline reference of the bill it takes goods back from.
+  { table: 'pending_sales', column: 'return_of', type: 'TEXT' },
   // A product made at this till: its reference until the back office gives it its key, the stock
   // it was made with, and why the back office refused it.
   { table: 'products', column: 'product_ref', type: 'TEXT' },

@@ -150,30 +150,50 @@ export function customerQuery(search: string): SqlStatement {
   }
 }
 
+export const saleColumns = [
+  'offline_ref',
+  'warehouse_id',
+  'customer_id',
+  'customer_name',
+  'staff_user_id',
+  'items',
+  'payments',
+  'discount',
+  'shipping',
+  'subtotal',
+  'tax_amount',
+  'grand_total',
+  'created_at',
+  'invoice_fields',
+  'round_off',
+] as const
+
+export function saleValues(sale: SaleInput, now: string): unknown[] {
+  return [
+    sale.offline_ref,
+    sale.warehouse_id ?? null,
+    sale.customer_id ?? null,
+    sale.customer_name ?? walkInCustomer,
+    sale.staff_user_id ?? null,
+    JSON.stringify(sale.items),
+    JSON.stringify(sale.payments),
+    sale.discount ?? 0,
+    sale.shipping ?? 0,
+    sale.subtotal ?? 0,
+    sale.tax_amount ?? 0,
+    sale.grand_total ?? 0,
+    now,
+    sale.invoice_fields ? JSON.stringify(sale.invoice_fields) : null,
+    sale.round_off ?? 0,
+  ]
+}
+
 export function saleInsert(sale: SaleInput, now: string): SqlStatement {
   return {
     query:
-      'INSERT INTO pending_sales (offline_ref, warehouse_id, customer_id, customer_name, ' +
-      'staff_user_id, items, payments, discount, shipping, subtotal, tax_amount, grand_total, ' +
-      'created_at, invoice_fields, round_off) ' +
-      'VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)',
-    values: [
-      sale.offline_ref,
-      sale.warehouse_id ?? null,
-      sale.customer_id ?? null,
-      sale.customer_name ?? walkInCustomer,
-      sale.staff_user_id ?? null,
-      JSON.stringify(sale.items),
-      JSON.stringify(sale.payments),
-      sale.discount ?? 0,
-      sale.shipping ?? 0,
-      sale.subtotal ?? 0,
-      sale.tax_amount ?? 0,
-      sale.grand_total ?? 0,
-      now,
-      sale.invoice_fields ? JSON.stringify(sale.invoice_fields) : null,
-      sale.round_off ?? 0,
-    ],
+      `INSERT INTO pending_sales (${saleColumns.join(', ')}) ` +
+      `VALUES (${saleColumns.map(() => '?').join(',')})`,
+    values: saleValues(sale, now),
   }
 }
 

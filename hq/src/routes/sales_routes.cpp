@@ -6,6 +6,7 @@
 #include "http/json_io.hpp"
 #include "http/request_log.hpp"
 #include "routes/routes.hpp"
+#include "sales/return_check.hpp"
 #include "sales/sale_check.hpp"
 
 namespace hq {
@@ -58,7 +59,20 @@ void add_sales_routes(Routes& routes, Services& services) {
         }
         NewOrder order = order_from(body, caller.user_id);
         order.body = req.body;
-        const SavedOrder saved = services.orders.save(order);
+        ReturnCheck check_return;
+        if (const auto bill = body.find("return_of"); bill != body.end() && !bill->is_null()) {
+          if (const auto problem = return_shape_problem(body)) {
+            throw HttpError(422, *problem);
+          }
+          order.return_of = bill->get<std::string>();
+          check_return = [&body, &order](const ReturnBasis& basis) {
+            return over_return_problem(*order.return_of, basis, body);
+          };
+        }
+        const SavedOrder saved = services.orders.save(order, check_return);
+        if (saved.refusal) {
+          throw HttpError(422, *saved.refusal);
+        }
         if (stay_silent(services.faults, req, res, SilentStage::after_store)) {
           return;
         }

@@ -66,6 +66,7 @@ nlohmann::json order_json(const StoredOrder& order) {
           {"customer_name", nullable(order.customer_name)},
           {"grand_total", static_cast<double>(order.grand_total_paise) / 100.0},
           {"created_at", order.created_at},
+          {"return_of", nullable(order.return_of)},
           // Stored as received; a body an earlier build let in too deep is shown as its text.
           {"body", parse_json(order.body).value_or(nlohmann::json(order.body))}};
 }

@@ -41,7 +41,9 @@ std::optional<std::string> number_problem(const nlohmann::json& value, const std
   return std::nullopt;
 }
 
-std::optional<std::string> item_problem(const nlohmann::json& item, std::size_t position) {
+// A return's quantities are negative: they range as amounts do.
+std::optional<std::string> item_problem(const nlohmann::json& item, std::size_t position,
+                                        bool is_return) {
   const std::string label = "Item " + std::to_string(position);
   if (!item.is_object()) {
     return label + " must be an object.";
@@ -50,7 +52,7 @@ std::optional<std::string> item_problem(const nlohmann::json& item, std::size_t 
     if (absent(item, field)) {
       continue;
     }
-    const bool quantity = std::string_view(field) == "qty";
+    const bool quantity = std::string_view(field) == "qty" && !is_return;
     if (auto problem = number_problem(item.at(field), label + ": " + field, quantity)) {
       return problem;
     }
@@ -78,8 +80,9 @@ std::optional<std::string> sale_problem(const nlohmann::json& body) {
     return "The items field must be a list.";
   }
   const auto& items = body.at("items");
+  const bool is_return = !absent(body, "return_of");
   for (std::size_t i = 0; i < items.size(); ++i) {
-    if (auto problem = item_problem(items[i], i + 1)) {
+    if (auto problem = item_problem(items[i], i + 1, is_return)) {
       return problem;
     }
   }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <stdexcept>
+#include <utility>
 
 #include "store/clock.hpp"
 
@@ -13,13 +14,24 @@ std::string invoice_number_for(std::int64_t sequence) {
   return text;
 }
 
-SavedOrder OrderBook::save(const NewOrder& order) {
+SavedOrder OrderBook::save(const NewOrder& order, const ReturnCheck& check_return) {
   auto lock = db_.lock();
   Transaction transaction(db_);
+  if (order.return_of) {
+    if (auto replayed = stored(order.offline_ref)) {
+      transaction.commit();
+      return *replayed;
+    }
+    if (check_return) {
+      if (auto refusal = check_return(return_basis(*order.return_of))) {
+        return {"", std::nullopt, std::move(refusal)};
+      }
+    }
+  }
   Statement insert(
       db_,
       "INSERT INTO orders (offline_ref, customer_id, customer_name, grand_total_paise, "
-      "body, user_id, created_at) VALUES (?, ?, ?, ?, ?, ?, ?) "
+      "body, user_id, created_at, return_of) VALUES (?, ?, ?, ?, ?, ?, ?, ?) "
       "ON CONFLICT(offline_ref) DO NOTHING RETURNING id");
   insert.bind(1, order.offline_ref)
       .bind(2, order.customer_id)
@@ -27,26 +39,50 @@ SavedOrder OrderBook::save(const NewOrder& order) {
       .bind(4, order.grand_total_paise)
       .bind(5, order.body)
       .bind(6, order.user_id)
-      .bind(7, utc_timestamp_now());
+      .bind(7, utc_timestamp_now())
+      .bind(8, order.return_of);
   if (insert.step()) {
     const std::int64_t id = insert.integer(0);
     insert.run();
     // A line naming a product hq does not hold changes no row: its stock is simply not kept.
+    // A return's negative quantities bring the stock back.
     Statement lower(db_, "UPDATE products SET stock_quantity = stock_quantity - ? WHERE id = ?");
     for (const SoldLine& line : order.lines) {
       lower.bind(1, line.qty).bind(2, line.product_id).run();
     }
     transaction.commit();
-    return {invoice_number_for(id), std::nullopt};
+    return {invoice_number_for(id), std::nullopt, std::nullopt};
   }
-  Statement existing(db_, "SELECT id, body FROM orders WHERE offline_ref = ?");
-  existing.bind(1, order.offline_ref);
-  if (!existing.step()) {
+  auto replayed = stored(order.offline_ref);
+  if (!replayed) {
     throw std::runtime_error("order " + order.offline_ref + " neither stored nor found");
   }
-  SavedOrder replayed{invoice_number_for(existing.integer(0)), existing.text(1)};
   transaction.commit();
-  return replayed;
+  return *replayed;
+}
+
+std::optional<SavedOrder> OrderBook::stored(const std::string& offline_ref) {
+  Statement existing(db_, "SELECT id, body FROM orders WHERE offline_ref = ?");
+  existing.bind(1, offline_ref);
+  if (!existing.step()) {
+    return std::nullopt;
+  }
+  return SavedOrder{invoice_number_for(existing.integer(0)), existing.text(1), std::nullopt};
+}
+
+ReturnBasis OrderBook::return_basis(const std::string& bill_ref) {
+  ReturnBasis basis;
+  Statement bill(db_, "SELECT body FROM orders WHERE offline_ref = ?");
+  bill.bind(1, bill_ref);
+  if (bill.step()) {
+    basis.bill_body = bill.text(0);
+  }
+  Statement earlier(db_, "SELECT body FROM orders WHERE return_of = ? ORDER BY id");
+  earlier.bind(1, bill_ref);
+  while (earlier.step()) {
+    basis.earlier_returns.push_back(earlier.text(0));
+  }
+  return basis;
 }
 
 std::vector<StoredOrder> OrderBook::all() {
@@ -54,12 +90,12 @@ std::vector<StoredOrder> OrderBook::all() {
   Statement query(
       db_,
       "SELECT id, offline_ref, customer_id, customer_name, grand_total_paise, created_at, "
-      "body FROM orders ORDER BY id");
+      "body, return_of FROM orders ORDER BY id");
   std::vector<StoredOrder> orders;
   while (query.step()) {
     orders.push_back({invoice_number_for(query.integer(0)), query.text(1),
                       query.optional_integer(2), query.optional_text(3), query.integer(4),
-                      query.text(5), query.text(6)});
+                      query.text(5), query.text(6), query.optional_text(7)});
   }
   return orders;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,13 +24,27 @@ struct NewOrder {
   std::string body;  // the JSON body as received
   std::int64_t user_id = 0;
   std::vector<SoldLine> lines;
+  // A return: the offline reference of the bill it takes goods back from.
+  std::optional<std::string> return_of;
 };
 
 struct SavedOrder {
   std::string invoice_number;
   // The body stored first when the reference was already stored; nothing new was written then.
   std::optional<std::string> replayed_body;
+  // Why a return was not taken; nothing was written then.
+  std::optional<std::string> refusal;
 };
+
+// What a return is checked against: its bill's stored body (nothing when hq holds no order under
+// that reference) and the bodies of the bill's returns stored before it.
+struct ReturnBasis {
+  std::optional<std::string> bill_body;
+  std::vector<std::string> earlier_returns;
+};
+
+// Answers why a return cannot be taken against what hq holds of its bill, or nothing.
+using ReturnCheck = std::function<std::optional<std::string>(const ReturnBasis&)>;
 
 struct StoredOrder {
   std::string invoice_number;
@@ -39,6 +54,7 @@ struct StoredOrder {
   std::int64_t grand_total_paise = 0;
   std::string created_at;
   std::string body;
+  std::optional<std::string> return_of;
 };
 
 // "INV-" and the order's sequence number, at least six digits.
@@ -50,12 +66,17 @@ class OrderBook {
 
   // Stores the order once per offline reference, and lowers the stock of the products its lines
   // name in the same transaction; a repeat answers the number already given and changes nothing.
-  SavedOrder save(const NewOrder& order);
+  // A return is checked by `check_return` inside that transaction, after the repeat, so two
+  // returns of one bill at once are checked one after the other.
+  SavedOrder save(const NewOrder& order, const ReturnCheck& check_return = {});
   std::vector<StoredOrder> all();
   // Deletes every order; the invoice sequence starts again at 1.
   void clear();
 
  private:
+  std::optional<SavedOrder> stored(const std::string& offline_ref);
+  ReturnBasis return_basis(const std::string& bill_ref);
+
   Database& db_;
 };
 

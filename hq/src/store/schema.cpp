@@ -19,6 +19,14 @@ ALTER TABLE orders DROP COLUMN grand_total;
   transaction.commit();
 }
 
+// A return names its bill; files from earlier builds lack the column.
+void link_returns(Database& db) {
+  if (!Statement(db, "SELECT 1 FROM pragma_table_info('orders') WHERE name = 'return_of'").step()) {
+    db.exec("ALTER TABLE orders ADD COLUMN return_of TEXT");
+  }
+  db.exec("CREATE INDEX IF NOT EXISTS orders_by_bill ON orders(return_of)");
+}
+
 }  // namespace
 
 void apply_schema(Database& db) {
@@ -103,6 +111,7 @@ CREATE TABLE IF NOT EXISTS product_refs (
 );
 )sql");
   keep_money_in_paise(db);
+  link_returns(db);
 }
 
 }  // namespace hq

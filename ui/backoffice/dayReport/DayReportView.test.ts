@@ -25,7 +25,7 @@ describe('DayReportView', () => {
     const { wrapper: view } = await openScreen('/day-report', { getAllSales })
     wrapper = view
 
-    expect(cards(view)).toEqual(['₹0.00', '0', '₹0.0', '- Orders: 0', '0', '0'])
+    expect(cards(view)).toEqual(['₹0.00', '0', '₹0.0', '- Orders: 0', '0', '0', '₹0.00 Count: 0'])
     expect(view.text()).toContain('No sales data for today')
     expect(view.text()).toContain('No category data')
     expect(view.text()).toContain('No payment data')

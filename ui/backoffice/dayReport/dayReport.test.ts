@@ -1,5 +1,6 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest'
 import { customerNames, dayReport, keptPayments, modeName, reportSet } from './dayReport'
+import { returnsSummary } from './returnsSummary'
 
 // Local time is India's (UTC+5:30), so that UTC and local days and hours differ.
 const zone = process.env.TZ
@@ -181,5 +182,32 @@ describe('day report', () => {
     ['bank transfer', 'Bank Transfer'],
   ])('shows the mode %s as %s', (mode, shown) => {
     expect(modeName(mode)).toBe(shown)
+  })
+})
+
+describe('returns in the day report', () => {
+  const sold = {
+    created_at: '2026-12-14T10:00:00.000Z',
+    customer_name: 'Walk-in Customer',
+    grand_total: 900,
+    items: [{ category_name: 'Grocery', qty: 2, subtotal: 900 }],
+    payments: [{ mode: 'cash', amount: 900 }],
+  }
+  const back = {
+    ...sold,
+    grand_total: -450,
+    items: [{ category_name: 'Grocery', qty: -1, subtotal: -450 }],
+    payments: [{ mode: 'cash', amount: -450 }],
+    return_of: 'OFF-20261214-1000',
+  }
+
+  it('nets totals, categories and payments of returns, which are no orders of their own', () => {
+    const report = dayReport([sold, back])
+    expect(report.totalSales).toBe(450)
+    expect(report.orders).toBe(1)
+    expect(report.averageValue).toBe(450)
+    expect(report.categories).toEqual([{ name: 'Grocery', qty: 1, total: 450 }])
+    expect(report.payments).toEqual([{ mode: 'cash', amount: 450 }])
+    expect(returnsSummary([sold, back])).toEqual({ count: 1, amount: -450 })
   })
 })

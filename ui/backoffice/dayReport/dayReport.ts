@@ -3,7 +3,11 @@ import { localDay } from '../shared/days'
 import type { Sale } from '../shared/sales'
 import { distinctTexts } from '../shared/text'
 
-type ReportSale = Pick<Sale, 'created_at' | 'grand_total' | 'customer_name' | 'items' | 'payments'>
+type ReportSale = Pick<
+  Sale,
+  'created_at' | 'grand_total' | 'customer_name' | 'items' | 'payments'
+> &
+  Partial<Pick<Sale, 'return_of'>>
 
 export interface ReportChoice {
   from: string
@@ -152,10 +156,12 @@ export function dayReport(sales: readonly ReportSale[]): DayReport {
   const hours = hourGroups(sales)
   const peak = peakHour(hours)
   const categories = categoryGroups(sales)
+  // A return is no order of its own: its negative amounts net the totals and groups instead.
+  const orders = sales.filter((sale) => !sale.return_of).length
   return {
     totalSales,
-    orders: sales.length,
-    averageValue: sales.length === 0 ? 0 : totalSales / sales.length,
+    orders,
+    averageValue: orders === 0 ? 0 : totalSales / orders,
     hours,
     peak: peak && {
       label: peak.label,

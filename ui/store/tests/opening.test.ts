@@ -68,6 +68,7 @@ it('opens once, and runs no statement of any caller before the tables and their 
     'ALTER TABLE pending_sales ADD COLUMN staff_user_id INTEGER',
     'ALTER TABLE pending_sales ADD COLUMN invoice_fields TEXT',
     'ALTER TABLE pending_sales ADD COLUMN round_off REAL',
+    'ALTER TABLE pending_sales ADD COLUMN return_of TEXT',
     'SELECT name FROM pragma_table_info(?)',
     'ALTER TABLE products ADD COLUMN product_ref TEXT',
     'ALTER TABLE products ADD COLUMN opening_stock REAL',

@@ -23,6 +23,7 @@ const saleColumns = [
   'sync_error',
   'created_at',
   'round_off',
+  'return_of',
 ]
 
 const items = [{ product_id: 3, name: 'Tea', qty: 2, unit_price: 12.5, meta: { free: false } }]
@@ -88,6 +89,7 @@ describe('queuing a sale', () => {
         sync_error: null,
         created_at: '2024-05-23T14:05:09.123Z',
         round_off: 0,
+        return_of: null,
       },
       expect.objectContaining({
         warehouse_id: 2,
