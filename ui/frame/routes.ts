@@ -48,6 +48,11 @@ export const routes: RouteRecordRaw[] = [
     name: 'b2b-invoice',
     component: () => import('../backoffice/b2b/B2BInvoiceView.vue'),
   },
+  {
+    path: '/cash-register',
+    name: 'cash-register',
+    component: () => import('../cash/CashRegisterView.vue'),
+  },
   { path: '/settings', name: 'settings', component: () => import('../settings/SettingsView.vue') },
   { path: '/:unknownPath(.*)*', name: 'not-found', component: () => import('./NotFoundView.vue') },
 ]
