@@ -77,7 +77,7 @@ test('a float, sales, a pay-out and a count ₹5 short: the Z report and hq hold
 
   await page.goto(till.page('/cash-register'))
   await expect(page.locator('.summary-card').last()).toContainText('₹2175.00')
-  await expect(page.locator('tbody')).toContainText('Drawer opened')
+  await expect(page.locator('tbody').first()).toContainText('Drawer opened')
   await page.getByRole('button', { name: 'Close Shift' }).click()
   const close = dialog(page, 'Close Shift')
   await close.getByLabel('₹500 notes').fill('4')
@@ -129,7 +129,7 @@ test('a shift closed offline reaches hq once the till is back online', async ({ 
   await expect(page.locator('.summary-card').last()).toContainText('₹500.00')
   await page.getByRole('button', { name: 'Close Shift' }).click()
   await dialog(page, 'Close Shift').getByRole('radio', { name: 'Counted total' }).check()
-  await dialog(page, 'Close Shift').getByLabel('Counted total').fill('500')
+  await dialog(page, 'Close Shift').getByRole('textbox', { name: 'Counted total' }).fill('500')
   await page.evaluate(() => (window.print = () => undefined))
   await dialog(page, 'Close Shift').getByRole('button', { name: 'Confirm Close' }).click()
   await expect(dialog(page, 'Z Report').locator('[data-figure=difference]')).toHaveText('₹0.00')

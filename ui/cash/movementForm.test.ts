@@ -47,7 +47,7 @@ describe('the Pay In and Pay Out forms', () => {
 })
 
 describe('a cashier’s name', () => {
-  const run = { __POS_USER_ID__: 7, __POS_USER_NAME__: 'Priya Sharma' }
+  const run = { id: 7, name: 'Priya Sharma' }
   it.each([
     [7, 'Priya Sharma'],
     [8, 'User 8'],
