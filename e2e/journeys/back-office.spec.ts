@@ -31,6 +31,9 @@ function offlineRef(serial: number): string {
   return `OFF-${day}-${serial}`
 }
 
+/** The day report's payments by mode, apart from its Cash section's shifts. */
+const paymentReport = (page: Page) => page.locator('article', { hasText: 'Payment Report' })
+
 /** Signs in and waits for the product download the dashboard starts on opening. */
 async function openDashboard(page: Page): Promise<void> {
   await signIn(page, till)
@@ -82,7 +85,7 @@ test('an uploaded sale and an offline sale both show in the sales list and the d
   await card(page, 'Day Report').click()
   await expect(summary(page, 'Orders').locator('.value')).toHaveText('2')
   await expect(summary(page, 'Total Sales').locator('.value')).toHaveText('₹339.50')
-  await expect(page.locator('tr', { hasText: 'Cash' })).toContainText('₹339.50')
+  await expect(paymentReport(page).locator('tr', { hasText: 'Cash' })).toContainText('₹339.50')
   await expect(page.getByText('Total Collected:')).toContainText('₹339.50')
 })
 
@@ -182,7 +185,7 @@ test('the day report counts the cash the drawer kept, not the cash tendered', as
   await page.getByRole('link', { name: 'Back to home' }).click()
   await card(page, 'Day Report').click()
   await page.locator('select').selectOption(customerName)
-  await expect(page.locator('tr', { hasText: 'Cash' })).toContainText('₹225.00')
-  await expect(page.locator('tr', { hasText: 'Card' })).toContainText('₹100.00')
+  await expect(paymentReport(page).locator('tr', { hasText: 'Cash' })).toContainText('₹225.00')
+  await expect(paymentReport(page).locator('tr', { hasText: 'Card' })).toContainText('₹100.00')
   await expect(page.getByText('Total Collected:')).toContainText('₹325.00')
 })

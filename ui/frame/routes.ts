@@ -53,6 +53,11 @@ export const routes: RouteRecordRaw[] = [
     name: 'return',
     component: () => import('../returns/ReturnView.vue'),
   },
+  {
+    path: '/cash-register',
+    name: 'cash-register',
+    component: () => import('../cash/CashRegisterView.vue'),
+  },
   { path: '/settings', name: 'settings', component: () => import('../settings/SettingsView.vue') },
   { path: '/:unknownPath(.*)*', name: 'not-found', component: () => import('./NotFoundView.vue') },
 ]

@@ -52,7 +52,7 @@ export function createPosScreen(
   const isOnline = online.isOnline
 
   const dialog = ref<DialogName>('')
-  const drawer = reactive({ reason: 'No Sale', note: '', expectedCash: 0 })
+  const drawer = reactive({ reason: 'No Sale', note: '' })
   const userName = ref('User')
   const userInitials = computed(() => userName.value.slice(0, 2).toUpperCase())
 

@@ -3,6 +3,7 @@ import type { CustomerInput, PendingSale, ProductInput } from '../store/LocalSto
 import { setJsonHeaders } from './http'
 import { createSyncService, type SyncStore } from './SyncService'
 import { fakeHttp, type FakeReply, type SeenRequest } from './testing/fakeHttp'
+import { memoryShifts } from './testing/shiftStore'
 import { memoryStock } from './testing/stockStore'
 import { settlesAfter } from './testing/silence'
 
@@ -75,6 +76,7 @@ function memoryStore(sales: PendingSale[] = []) {
       store.customers = list
     },
     ...memoryStock([], [], calls),
+    ...memoryShifts([], {}, calls),
   } satisfies SyncStore & Record<string, unknown>
   return store
 }

@@ -7,11 +7,12 @@ import { toLocalProduct } from './productMapping'
 import { namesWaitingProduct, uploadNewProducts, type ProductUploadStore } from './productUpload'
 import { present } from './records'
 import { saveFailure, SERVER_UNREACHABLE, type SaveFailure } from './saveFailure'
+import { uploadShifts, type ShiftUploadStore } from './shiftUpload'
 import { uploadStock, type StockUploadStore } from './stockUpload'
 import { timeLimits } from './timeLimits'
 
 /** The store operations the sync needs. */
-export interface SyncStore extends ProductUploadStore, StockUploadStore {
+export interface SyncStore extends ProductUploadStore, StockUploadStore, ShiftUploadStore {
   getPendingSales(): Promise<PendingSale[]>
   markSaleSynced(saleId: number, invoiceNumber: string | number): Promise<void>
   markSaleFailed(saleId: number, message: string): Promise<void>
@@ -153,6 +154,8 @@ export function createSyncService(env: SyncEnvironment): SyncService {
   // Sales checkout is sending, or got uploaded itself, by offline reference: checkout keeps one
   // before its row exists, so a run that reads the new row never sends it alongside.
   const keptByCheckout = new Set<string>()
+  // A back office that answered 404 to the shift call is not asked again until the next start.
+  let shiftCallMissing = false
 
   async function upload(sale: PendingSale): Promise<RetryOutcome> {
     let invoiceNumber: string | number
@@ -250,7 +253,20 @@ export function createSyncService(env: SyncEnvironment): SyncService {
         break
       }
     }
+    // A server out of reach, or one that wants a new sign-in, would meet the shifts the same way.
+    if (!run.signInNeeded && run.firstReason !== SERVER_UNREACHABLE) await uploadClosedShifts()
     return run
+  }
+
+  // Closed shifts go after the sales they hold. Their failures stay with them; the run's answer
+  // is about the sales.
+  async function uploadClosedShifts(): Promise<void> {
+    if (shiftCallMissing) return
+    try {
+      shiftCallMissing = (await uploadShifts(http, apiRoot, store)).callMissing
+    } catch (error) {
+      log.error('Shift upload stopped:', logDetail(error))
+    }
   }
 
   async function downloadProducts(): Promise<boolean> {

@@ -1,6 +1,8 @@
 import { addedColumns, fillIns, indexes, schema, splitStatements } from './schema'
 import { SqlBridge, type SqlHandle } from './SqlBridge'
 import { returnOperations } from './returnOperations'
+import { shiftOperations } from './shiftOperations'
+import { saleInShift } from './shiftStatements'
 import { stockOperations } from './stockOperations'
 import { saleStockChanges } from './stockStatements'
 import {
@@ -49,6 +51,15 @@ export type {
   InvoiceFields,
 } from './rows'
 export type { SqlHandle } from './SqlBridge'
+export type {
+  CashMovement,
+  MovementInput,
+  PayOut,
+  Shift,
+  ShiftActivity,
+  ShiftClosing,
+  ShiftSale,
+} from './shiftRows'
 
 const databasePath = 'sqlite:tillora-pos.db'
 const productsSyncedAt = 'products_synced_at'
@@ -152,11 +163,13 @@ async function getCustomers(search = ''): Promise<Customer[]> {
 
 // Answers the new row's id, by which checkout marks the sale uploaded once the server takes it.
 // The sale's lines leave the stock in the same transaction, so a sale is never kept without its
-// stock change, nor the other way round.
+// stock change, nor the other way round; the same transaction puts it in the open shift, opening
+// one when none is.
 async function savePendingSale(sale: SaleInput): Promise<number> {
   const db = await init()
-  const insert = saleInsert(sale, now())
-  return (await SqlBridge.batch(db, [insert, ...saleStockChanges(sale.items)])).lastInsertId
+  const at = now()
+  const recorded = saleInShift(saleInsert(sale, at), at, sale.staff_user_id ?? null)
+  return (await SqlBridge.batch(db, [...recorded, ...saleStockChanges(sale.items)])).lastInsertId
 }
 
 async function hasOfflineRef(offlineRef: string): Promise<boolean> {
@@ -302,4 +315,5 @@ export const LocalStore = {
   getMeta,
   ...stockOperations(init),
   ...returnOperations(init),
+  ...shiftOperations(init),
 }

@@ -1,4 +1,5 @@
 import type { SqlStatement } from './SqlBridge'
+import { OPENED_WITH_FIRST_SALE, openShiftIfNone } from './shiftStatements'
 import { saleColumns, saleValues } from './statements'
 import { saleStockChanges } from './stockStatements'
 import type { ReturnInput } from './rows'
@@ -82,11 +83,16 @@ export function returnStatements(sale: ReturnInput, billId: number, now: string)
       ...guarded,
     ],
   }))
+  // A return joins the open shift as a sale does, opening one when none is; under the guard too,
+  // so a refused return opens nothing.
+  const shift = openShiftIfNone(now, sale.staff_user_id ?? null, OPENED_WITH_FIRST_SALE)
+  const opening = { query: `${shift.query} AND ${guard}`, values: [...shift.values, ...guarded] }
   const row = {
     query:
-      `INSERT INTO pending_sales (${saleColumns.join(', ')}, return_of) ` +
-      `SELECT ${saleColumns.map(() => '?').join(', ')}, ? WHERE ${guard}`,
+      `INSERT INTO pending_sales (${saleColumns.join(', ')}, return_of, shift_id) ` +
+      `SELECT ${saleColumns.map(() => '?').join(', ')}, ?, ` +
+      `(SELECT id FROM shifts WHERE closed_at IS NULL) WHERE ${guard}`,
     values: [...saleValues(sale, now), sale.return_of, ...guarded],
   }
-  return [...stock, ...logs, row]
+  return [opening, ...stock, ...logs, row]
 }

@@ -80,6 +80,35 @@ CREATE TABLE IF NOT EXISTS meta (
   key TEXT PRIMARY KEY,
   value TEXT
 );
+
+CREATE TABLE IF NOT EXISTS shifts (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  shift_ref TEXT NOT NULL UNIQUE,
+  opened_at TEXT NOT NULL,
+  opened_by INTEGER,
+  opening_float REAL NOT NULL DEFAULT 0,
+  closed_at TEXT,
+  closed_by INTEGER,
+  counted_cash REAL,
+  expected_cash REAL,
+  difference REAL,
+  denominations TEXT,
+  note TEXT,
+  synced INTEGER DEFAULT 0,
+  sync_error TEXT
+);
+
+CREATE TABLE IF NOT EXISTS cash_movements (
+  id INTEGER PRIMARY KEY AUTOINCREMENT,
+  shift_id INTEGER NOT NULL REFERENCES shifts (id),
+  kind TEXT NOT NULL CHECK (kind IN ('pay_in', 'pay_out', 'drawer_open')),
+  amount REAL NOT NULL DEFAULT 0,
+  reason TEXT,
+  party TEXT,
+  note TEXT,
+  staff_user_id INTEGER,
+  created_at TEXT NOT NULL
+);
 `
 
 // Indexes the store's reads need, created when missing. A scanned barcode is looked up on every
@@ -92,6 +121,11 @@ export const indexes = [
   // A bill is found by the number the back office gave it, and its returns by its reference.
   'CREATE INDEX IF NOT EXISTS pending_sales_invoice_number ON pending_sales (server_invoice_number)',
   'CREATE INDEX IF NOT EXISTS pending_sales_return_of ON pending_sales (return_of)',
+  // The till has at most one open shift, whoever writes: the database refuses a second.
+  'CREATE UNIQUE INDEX IF NOT EXISTS shifts_one_open ON shifts ((closed_at IS NULL)) WHERE closed_at IS NULL',
+  // The Cash Register reads a shift's sales and movements on every opening.
+  'CREATE INDEX IF NOT EXISTS pending_sales_shift ON pending_sales (shift_id)',
+  'CREATE INDEX IF NOT EXISTS cash_movements_shift ON cash_movements (shift_id)',
 ] as const
 
 // Columns added after the first release of the tables: nullable, added when a database written
@@ -112,6 +146,8 @@ export const addedColumns = [
   // A stock addition's reference, by which the back office counts it once, and why it was refused.
   { table: 'stock_log', column: 'stock_ref', type: 'TEXT' },
   { table: 'stock_log', column: 'sync_error', type: 'TEXT' },
+  // The drawer session a sale was recorded in; rows from before shifts existed belong to none.
+  { table: 'pending_sales', column: 'shift_id', type: 'INTEGER' },
 ] as const
 
 // Rows written before a column existed get its value. Stock additions logged by an earlier build

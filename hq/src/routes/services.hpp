@@ -8,6 +8,7 @@
 #include "faults/fault_switches.hpp"
 #include "store/accounts.hpp"
 #include "store/order_book.hpp"
+#include "store/shift_book.hpp"
 #include "store/shop.hpp"
 
 namespace hq {
@@ -17,6 +18,7 @@ struct Services {
   Accounts& accounts;
   Shop& shop;
   OrderBook& orders;
+  ShiftBook& shifts;
   LoginThrottle& throttle;
   FaultSwitches& faults;
   int port;
@@ -32,5 +34,7 @@ void add_stock_routes(Routes& routes, Services& services);
 void add_customer_routes(Routes& routes, Services& services);
 void add_image_routes(Routes& routes, Services& services);
 void add_test_control_routes(Routes& routes, Services& services);
+void add_shift_routes(Routes& routes, Services& services);
+void add_shift_test_routes(Routes& routes, Services& services);
 
 }  // namespace hq

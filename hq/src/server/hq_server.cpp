@@ -50,9 +50,10 @@ HqServer::HqServer(ServerConfig config)
       accounts_(db_, std::chrono::days(config_.session_days)),
       shop_(db_),
       orders_(db_),
+      shifts_(db_),
       throttle_(LoginThrottle::Rules{}),
       cors_(config_.allowed_origins),
-      services_{accounts_, shop_, orders_, throttle_, faults_, config_.port} {
+      services_{accounts_, shop_, orders_, shifts_, throttle_, faults_, config_.port} {
   init_crypto();
   fill(config_, db_, accounts_, shop_);
   add_routes();
@@ -124,8 +125,10 @@ void HqServer::add_routes() {
   add_stock_routes(routes, services_);
   add_customer_routes(routes, services_);
   add_image_routes(routes, services_);
+  add_shift_routes(routes, services_);
   if (config_.test_controls) {
     add_test_control_routes(routes, services_);
+    add_shift_test_routes(routes, services_);
   }
   // Any other API path: a caller without a session learns nothing about which paths exist.
   const auto unknown = [](const httplib::Request&, httplib::Response& res, const Caller&) {

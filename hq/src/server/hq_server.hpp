@@ -15,6 +15,7 @@
 #include "store/accounts.hpp"
 #include "store/database.hpp"
 #include "store/order_book.hpp"
+#include "store/shift_book.hpp"
 #include "store/shop.hpp"
 
 namespace hq {
@@ -43,6 +44,7 @@ class HqServer {
   Accounts accounts_;
   Shop shop_;
   OrderBook orders_;
+  ShiftBook shifts_;
   LoginThrottle throttle_;
   FaultSwitches faults_;
   CorsPolicy cors_;

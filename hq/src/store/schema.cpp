@@ -109,6 +109,14 @@ CREATE TABLE IF NOT EXISTS product_refs (
   product_ref TEXT PRIMARY KEY,
   product_id INTEGER NOT NULL REFERENCES products(id)
 );
+-- A till's closed shift, by the till's reference: a repeated upload answers the same record.
+CREATE TABLE IF NOT EXISTS shifts (
+  id INTEGER PRIMARY KEY,
+  shift_ref TEXT NOT NULL UNIQUE,
+  user_id INTEGER NOT NULL REFERENCES users(id),
+  received_at TEXT NOT NULL,
+  body TEXT NOT NULL
+);
 )sql");
   keep_money_in_paise(db);
   link_returns(db);

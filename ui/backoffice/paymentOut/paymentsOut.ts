@@ -1,8 +1,16 @@
-/** Money paid out. Nothing in the till records these yet, so the screen's list stays empty. */
+import { toCsv } from '../shared/csv'
+import { lowered } from '../shared/text'
+
+/** A pay-out as the screen lists it: the movement's key, time, cashier's name and details. */
 export interface PaymentOut {
+  id: number
   date: string
   user: string
   amount: number
+  reason: string | null
+  party: string | null
+  note: string | null
+  shiftRef: string
 }
 
 export function paymentOutTotals(records: readonly PaymentOut[]) {
@@ -13,8 +21,33 @@ export function paymentOutTotals(records: readonly PaymentOut[]) {
   }
 }
 
-/** "PAY_OUT-" and the row's position from 1, zero-padded to five digits. */
-export const paymentOutNumber = (index: number): string =>
-  `PAY_OUT-${String(index + 1).padStart(5, '0')}`
+/** "PAY_OUT-" and the movement's own key, zero-padded to five digits: it never changes. */
+export const paymentOutNumber = (id: number): string => `PAY_OUT-${String(id).padStart(5, '0')}`
+
+/** Records whose transaction number, user, reason or note holds the search text. */
+export function filterPaymentsOut(records: readonly PaymentOut[], search: string): PaymentOut[] {
+  const wanted = search.trim().toLowerCase()
+  if (wanted === '') return [...records]
+  return records.filter((record) =>
+    [paymentOutNumber(record.id), record.user, record.reason, record.note].some((text) =>
+      lowered(text).includes(wanted),
+    ),
+  )
+}
+
+/** "payment_out.csv": the records in display order. */
+export function paymentsOutCsv(records: readonly PaymentOut[]): string {
+  return toCsv([
+    ['Transaction No.', 'Date', 'User', 'Reason', 'Paid To', 'Amount'],
+    ...records.map((record) => [
+      paymentOutNumber(record.id),
+      record.date,
+      record.user,
+      record.reason,
+      record.party,
+      record.amount,
+    ]),
+  ])
+}
 
 export const NOTHING_TO_EXPORT = 'No payment out records to export yet.'

@@ -1,6 +1,7 @@
 import { vi } from 'vitest'
 import type { PendingSale, SaleInput } from '../../store/LocalStore'
 import type { SyncStore } from '../SyncService'
+import { memoryShifts } from './shiftStore'
 import { memoryStock } from './stockStore'
 
 /**
@@ -35,5 +36,6 @@ export function memoryQueue(events: string[] = []) {
     mergeProducts: vi.fn(async () => {}),
     saveCustomers: vi.fn(async () => {}),
     ...memoryStock(),
+    ...memoryShifts(),
   } satisfies SyncStore & Record<string, unknown>
 }

@@ -2,7 +2,16 @@ import { describe, expect, it } from 'vitest'
 import { SqlBridge } from '../SqlBridge'
 import { newRun, storeDatabase, unique } from './hostRun'
 
-const tables = ['customers', 'held_orders', 'meta', 'pending_sales', 'products', 'stock_log']
+const tables = [
+  'cash_movements',
+  'customers',
+  'held_orders',
+  'meta',
+  'pending_sales',
+  'products',
+  'shifts',
+  'stock_log',
+]
 
 async function tablesOnFile(): Promise<string[]> {
   const rows = await SqlBridge.select<{ name: string }>(
@@ -13,7 +22,7 @@ async function tablesOnFile(): Promise<string[]> {
 }
 
 describe('opening the database', () => {
-  it('creates the six tables on a fresh file, and every first caller is answered from them', async () => {
+  it('creates the tables on a fresh file, and every first caller is answered from them', async () => {
     // Make the file fresh again: no table of the store left.
     const db = await (await newRun()).init()
     for (const table of tables) await SqlBridge.execute(db, `DROP TABLE ${table}`)

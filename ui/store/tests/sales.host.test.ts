@@ -24,6 +24,7 @@ const saleColumns = [
   'created_at',
   'round_off',
   'return_of',
+  'shift_id',
 ]
 
 const items = [{ product_id: 3, name: 'Tea', qty: 2, unit_price: 12.5, meta: { free: false } }]
@@ -90,6 +91,7 @@ describe('queuing a sale', () => {
         created_at: '2024-05-23T14:05:09.123Z',
         round_off: 0,
         return_of: null,
+        shift_id: expect.any(Number),
       },
       expect.objectContaining({
         warehouse_id: 2,

@@ -5,7 +5,7 @@ it('cuts a script at ";", trims the pieces and drops the empty ones', () => {
   expect(splitStatements(' SELECT 1;\n\n;  SELECT 2 ;\n')).toEqual(['SELECT 1', 'SELECT 2'])
 })
 
-it('holds the six tables, each created only when missing', () => {
+it('holds the tables, each created only when missing', () => {
   const statements = splitStatements(schema)
   const tables = statements.map((s) => /^CREATE TABLE IF NOT EXISTS (\w+) \(/.exec(s)?.[1])
   expect(tables).toEqual([
@@ -15,5 +15,7 @@ it('holds the six tables, each created only when missing', () => {
     'held_orders',
     'stock_log',
     'meta',
+    'shifts',
+    'cash_movements',
   ])
 })
