@@ -89,6 +89,8 @@ export type PendingSale<Item = unknown, Payment = unknown> = {
   sync_failed: number
   sync_error: string | null
   created_at: string
+  // The till that made the sale; null only on a row queued before the till had an id.
+  till_id: string | null
   // A B2B invoice's own form fields; present only on rows that carry them.
   invoice_fields?: InvoiceFields
 }

@@ -150,13 +150,14 @@ export function customerQuery(search: string): SqlStatement {
   }
 }
 
+// The row carries the till's own id, whoever queues it.
 export function saleInsert(sale: SaleInput, now: string): SqlStatement {
   return {
     query:
       'INSERT INTO pending_sales (offline_ref, warehouse_id, customer_id, customer_name, ' +
       'staff_user_id, items, payments, discount, shipping, subtotal, tax_amount, grand_total, ' +
-      'created_at, invoice_fields) ' +
-      'VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?)',
+      'created_at, invoice_fields, till_id) ' +
+      "VALUES (?,?,?,?,?,?,?,?,?,?,?,?,?,?,(SELECT value FROM meta WHERE key = 'till_id'))",
     values: [
       sale.offline_ref,
       sale.warehouse_id ?? null,

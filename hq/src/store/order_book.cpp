@@ -18,16 +18,17 @@ SavedOrder OrderBook::save(const NewOrder& order) {
   Transaction transaction(db_);
   Statement insert(
       db_,
-      "INSERT INTO orders (offline_ref, customer_id, customer_name, grand_total_paise, "
-      "body, user_id, created_at) VALUES (?, ?, ?, ?, ?, ?, ?) "
-      "ON CONFLICT(offline_ref) DO NOTHING RETURNING id");
-  insert.bind(1, order.offline_ref)
-      .bind(2, order.customer_id)
-      .bind(3, order.customer_name)
-      .bind(4, order.grand_total_paise)
-      .bind(5, order.body)
-      .bind(6, order.user_id)
-      .bind(7, utc_timestamp_now());
+      "INSERT INTO orders (till_id, offline_ref, customer_id, customer_name, grand_total_paise, "
+      "body, user_id, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?) "
+      "ON CONFLICT(till_id, offline_ref) DO NOTHING RETURNING id");
+  insert.bind(1, order.till_id)
+      .bind(2, order.offline_ref)
+      .bind(3, order.customer_id)
+      .bind(4, order.customer_name)
+      .bind(5, order.grand_total_paise)
+      .bind(6, order.body)
+      .bind(7, order.user_id)
+      .bind(8, utc_timestamp_now());
   if (insert.step()) {
     const std::int64_t id = insert.integer(0);
     insert.run();
@@ -39,8 +40,8 @@ SavedOrder OrderBook::save(const NewOrder& order) {
     transaction.commit();
     return {invoice_number_for(id), std::nullopt};
   }
-  Statement existing(db_, "SELECT id, body FROM orders WHERE offline_ref = ?");
-  existing.bind(1, order.offline_ref);
+  Statement existing(db_, "SELECT id, body FROM orders WHERE till_id = ? AND offline_ref = ?");
+  existing.bind(1, order.till_id).bind(2, order.offline_ref);
   if (!existing.step()) {
     throw std::runtime_error("order " + order.offline_ref + " neither stored nor found");
   }
@@ -51,15 +52,14 @@ SavedOrder OrderBook::save(const NewOrder& order) {
 
 std::vector<StoredOrder> OrderBook::all() {
   auto lock = db_.lock();
-  Statement query(
-      db_,
-      "SELECT id, offline_ref, customer_id, customer_name, grand_total_paise, created_at, "
-      "body FROM orders ORDER BY id");
+  Statement query(db_,
+                  "SELECT id, till_id, offline_ref, customer_id, customer_name, grand_total_paise, "
+                  "created_at, body FROM orders ORDER BY id");
   std::vector<StoredOrder> orders;
   while (query.step()) {
-    orders.push_back({invoice_number_for(query.integer(0)), query.text(1),
-                      query.optional_integer(2), query.optional_text(3), query.integer(4),
-                      query.text(5), query.text(6)});
+    orders.push_back({invoice_number_for(query.integer(0)), query.text(1), query.text(2),
+                      query.optional_integer(3), query.optional_text(4), query.integer(5),
+                      query.text(6), query.text(7)});
   }
   return orders;
 }

@@ -16,6 +16,8 @@ struct SoldLine {
 };
 
 struct NewOrder {
+  // The till that made the sale; empty for a till that names none.
+  std::string till_id;
   std::string offline_ref;
   std::optional<std::int64_t> customer_id;
   std::optional<std::string> customer_name;
@@ -33,6 +35,7 @@ struct SavedOrder {
 
 struct StoredOrder {
   std::string invoice_number;
+  std::string till_id;
   std::string offline_ref;
   std::optional<std::int64_t> customer_id;
   std::optional<std::string> customer_name;
@@ -48,8 +51,9 @@ class OrderBook {
  public:
   explicit OrderBook(Database& db) : db_(db) {}
 
-  // Stores the order once per offline reference, and lowers the stock of the products its lines
-  // name in the same transaction; a repeat answers the number already given and changes nothing.
+  // Stores the order once per till and offline reference, and lowers the stock of the products its
+  // lines name in the same transaction; a repeat answers the number already given and changes
+  // nothing.
   SavedOrder save(const NewOrder& order);
   std::vector<StoredOrder> all();
   // Deletes every order; the invoice sequence starts again at 1.

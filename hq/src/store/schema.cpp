@@ -1,5 +1,7 @@
 #include "store/schema.hpp"
 
+#include "store/till_keys.hpp"
+
 namespace hq {
 
 namespace {
@@ -74,19 +76,6 @@ CREATE TABLE IF NOT EXISTS customers (
   address TEXT,
   earlier_orders INTEGER NOT NULL DEFAULT 0
 );
--- The UNIQUE offline_ref is what makes a save idempotent, also for two copies at once.
--- No AUTOINCREMENT: after all orders are deleted the invoice sequence starts again at 1.
-CREATE TABLE IF NOT EXISTS orders (
-  id INTEGER PRIMARY KEY,
-  offline_ref TEXT NOT NULL UNIQUE,
-  customer_id INTEGER,
-  customer_name TEXT,
-  grand_total_paise INTEGER NOT NULL,
-  body TEXT NOT NULL,
-  user_id INTEGER NOT NULL REFERENCES users(id),
-  created_at TEXT NOT NULL
-);
-CREATE INDEX IF NOT EXISTS orders_by_customer ON orders(customer_id);
 -- A stock addition made at a till; its stock_ref makes a repeated upload count once.
 CREATE TABLE IF NOT EXISTS stock_additions (
   stock_ref TEXT PRIMARY KEY,
@@ -102,7 +91,9 @@ CREATE TABLE IF NOT EXISTS product_refs (
   product_id INTEGER NOT NULL REFERENCES products(id)
 );
 )sql");
+  create_orders_table(db);
   keep_money_in_paise(db);
+  key_orders_by_till(db);
 }
 
 }  // namespace hq

@@ -22,6 +22,7 @@ const saleColumns = [
   'sync_failed',
   'sync_error',
   'created_at',
+  'till_id',
 ]
 
 const items = [{ product_id: 3, name: 'Tea', qty: 2, unit_price: 12.5, meta: { free: false } }]
@@ -86,6 +87,7 @@ describe('queuing a sale', () => {
         sync_failed: 0,
         sync_error: null,
         created_at: '2024-05-23T14:05:09.123Z',
+        till_id: await LocalStore.getTillId(),
       },
       expect.objectContaining({
         warehouse_id: 2,
