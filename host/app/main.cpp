@@ -74,8 +74,12 @@ int main(int argc, char** argv) {
       return app::make_router(std::move(permissions), services);
     };
     if (options.serve) {
+      if (options.test_reference_draw) {
+        log::warning("till", "offline references are fixed to " +
+                                 std::to_string(*options.test_reference_draw) + " for a test");
+      }
       serve::run_serve(options.port, options.server_url, assets::embedded_assets(), make_router,
-                       std::cout);
+                       std::cout, options.test_reference_draw);
     } else {
       kiosk::ExitPin& pin = services.exit_pin();
       platform::run_main_window(

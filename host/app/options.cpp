@@ -13,6 +13,7 @@ ParsedCommandLine parse_command_line(int argc, char** argv) {
   options.server_url = kDefaultServerUrl;
   std::string data_dir;
   std::string support_bundle;
+  int test_reference_draw = 0;
 
   cli.set_version_flag("--version", std::string(kProductName) + " " + std::string(kVersion));
   cli.add_flag("--serve", options.serve,
@@ -40,6 +41,12 @@ ParsedCommandLine parse_command_line(int argc, char** argv) {
                  "Write a tar.gz for the shop's support (version, recent log lines, database "
                  "health, settings; no secrets or customers' data) to FILE and end")
       ->excludes("--serve");
+  // A test of two tills needs them to draw the same reference; a till at a counter never may,
+  // so only serve mode, which a test starts, takes it.
+  auto* fixed_draw = cli.add_option("--test-reference-draw", test_reference_draw,
+                                    "Tests only: every offline reference takes this number")
+                         ->check(CLI::Range(1000, 9999))
+                         ->needs("--serve");
 
   try {
     cli.parse(argc, argv);
@@ -51,6 +58,9 @@ ParsedCommandLine parse_command_line(int argc, char** argv) {
   }
   if (!support_bundle.empty()) {
     options.support_bundle = support_bundle;
+  }
+  if (fixed_draw->count() > 0) {
+    options.test_reference_draw = test_reference_draw;
   }
   return {.options = options, .exit_code = 0};
 }

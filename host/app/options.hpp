@@ -15,6 +15,8 @@ struct Options {
   bool kiosk = false;
   // Set: write the support bundle to this file and end, opening no window.
   std::optional<std::filesystem::path> support_bundle;
+  // Set (serve mode only, for tests): every offline reference the page draws takes this number.
+  std::optional<int> test_reference_draw;
 };
 
 // What the command line asked for: a run, or an early exit (help, version, a usage error) whose

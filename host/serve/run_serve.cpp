@@ -27,8 +27,9 @@ void block_stop_signals() {
 }
 
 void run_serve(int port, const std::string& server_url, assets::AssetTable assets,
-               RouterFactory make_router, std::ostream& out) {
-  ServeServer server(assets, server_url, std::move(make_router));
+               RouterFactory make_router, std::ostream& out,
+               std::optional<int> test_reference_draw) {
+  ServeServer server(assets, server_url, std::move(make_router), test_reference_draw);
   server.bind(port);
   server.start();
   out << "Tillora POS serving at " << server.address() << std::endl;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -15,6 +16,7 @@ void block_stop_signals();
 // Serves on 127.0.0.1:port until SIGINT or SIGTERM, announcing the address on `out` once it
 // accepts connections. Throws when the port cannot be bound.
 void run_serve(int port, const std::string& server_url, assets::AssetTable assets,
-               RouterFactory make_router, std::ostream& out);
+               RouterFactory make_router, std::ostream& out,
+               std::optional<int> test_reference_draw = std::nullopt);
 
 }  // namespace tillora::serve

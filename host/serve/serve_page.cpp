@@ -20,7 +20,11 @@ constexpr std::string_view kBridge = R"JS((() => {
     return answer.value;
   };
   Object.defineProperty(window, '__TILLORA__', {
-    value: Object.freeze({ serverUrl: session.serverUrl, invoke }),
+    value: Object.freeze({
+      serverUrl: session.serverUrl,
+      testReferenceDraw: session.testReferenceDraw,
+      invoke,
+    }),
     enumerable: true,
   });
 })();
@@ -42,9 +46,13 @@ std::string script_safe(const std::string& json) {
 
 }  // namespace
 
-std::string serve_bridge_script(const std::string& secret, const std::string& server_url) {
-  const nlohmann::json session = {
+std::string serve_bridge_script(const std::string& secret, const std::string& server_url,
+                                std::optional<int> test_reference_draw) {
+  nlohmann::json session = {
       {"endpoint", kInvokePath}, {"secret", secret}, {"serverUrl", server_url}};
+  if (test_reference_draw) {
+    session["testReferenceDraw"] = *test_reference_draw;
+  }
   return "\nwindow.__TILLORA_SERVE__ = " + script_safe(session.dump()) + ";\n" +
          std::string(kBridge);
 }

@@ -72,13 +72,13 @@ std::optional<std::size_t> declared_length(const httplib::Request& request) {
 }  // namespace
 
 ServeServer::ServeServer(assets::AssetTable assets, std::string server_url,
-                         RouterFactory make_router)
+                         RouterFactory make_router, std::optional<int> test_reference_draw)
     : server_url_(std::move(server_url)),
       make_router_(std::move(make_router)),
       secret_(bridge::random_token()),
       token_(bridge::random_token()),
       session_(bridge::random_token()),
-      files_(assets, serve_bridge_script(secret_, server_url_)),
+      files_(assets, serve_bridge_script(secret_, server_url_, test_reference_draw)),
       http_(std::make_unique<httplib::Server>()) {}
 
 ServeServer::~ServeServer() { stop(); }

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -29,7 +30,8 @@ using RouterFactory = std::function<std::unique_ptr<bridge::Router>(bridge::Perm
 // The embedded interface and the command endpoint over HTTP on 127.0.0.1 only.
 class ServeServer {
  public:
-  ServeServer(assets::AssetTable assets, std::string server_url, RouterFactory make_router);
+  ServeServer(assets::AssetTable assets, std::string server_url, RouterFactory make_router,
+              std::optional<int> test_reference_draw = std::nullopt);
   ServeServer(const ServeServer&) = delete;
   ServeServer& operator=(const ServeServer&) = delete;
   ~ServeServer();

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 #include <sys/utsname.h>
 
+#include <algorithm>
 #include <memory>
 #include <string_view>
 
@@ -56,6 +57,23 @@ bool names_a_secret(std::string_view key) {
   return false;
 }
 
+// Support tells tills apart by their id and name: shown as they are, though the id looks like a
+// token, on one line.
+bool names_the_till(std::string_view key) { return key == "till_id" || key == "till_name"; }
+
+std::string one_line(std::string text) {
+  std::ranges::replace_if(
+      text, [](char c) { return c == '\n' || c == '\r'; }, ' ');
+  return text;
+}
+
+std::string shown_value(const std::string& key, const std::string& value) {
+  if (names_a_secret(key)) {
+    return "[hidden]";
+  }
+  return names_the_till(key) ? one_line(value) : log::redact(value);
+}
+
 std::string report_of(sqlite3* db) {
   std::string report = "integrity check:\n";
   for (const auto& row : rows_of(db, "PRAGMA integrity_check")) {
@@ -75,8 +93,7 @@ std::string report_of(sqlite3* db) {
     report += "settings (meta):\n";
     for (const auto& row : rows_of(db, "SELECT key, value FROM meta ORDER BY key")) {
       const auto& key = row.at(0);
-      report += "  " + log::redact(key) + " = " +
-                (names_a_secret(key) ? std::string("[hidden]") : log::redact(row.at(1))) + "\n";
+      report += "  " + log::redact(key) + " = " + shown_value(key, row.at(1)) + "\n";
     }
   }
   return report;

@@ -168,4 +168,18 @@ TEST_P(ServeProcess, RunsSqlCommandsAndStopsCleanlyOnSignal) {
 
 INSTANTIATE_TEST_SUITE_P(Signals, ServeProcess, ::testing::Values(SIGINT, SIGTERM));
 
+// A till at a counter never draws a fixed reference: only serve mode, which tests start, takes the
+// hook, and only with a number the draw can give.
+TEST(ServeProcessOptions, RefusesTheFixedReferenceDrawOutsideServeMode) {
+  for (const std::string args : {"--test-reference-draw 4242", "--kiosk --test-reference-draw 4242",
+                                 "--serve --port 0 --test-reference-draw 999",
+                                 "--serve --port 0 --test-reference-draw 10000"}) {
+    SCOPED_TRACE(args);
+    const std::string run = std::string(TILLORA_POS_BINARY) + " " + args + " >/dev/null 2>&1";
+    const int status = std::system(run.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_NE(WEXITSTATUS(status), 0);
+  }
+}
+
 }  // namespace

@@ -19,6 +19,7 @@
 #include "assets/asset_table.hpp"
 #include "bridge/command_error.hpp"
 #include "serve/serve_access.hpp"
+#include "serve/serve_page.hpp"
 #include "serve/served_files.hpp"
 
 namespace tillora::serve {
@@ -187,6 +188,17 @@ TEST_F(ServeServerTest, StartPageCarriesTheSessionRightAfterHead) {
   EXPECT_NE(page->body.find("id=\"tillora-pos\""), std::string::npos);
   EXPECT_EQ(page->get_header_value("Content-Security-Policy"), "frame-ancestors 'none'");
   EXPECT_EQ(page->get_header_value("X-Frame-Options"), "DENY");
+  // No test fixed the reference draw of this run.
+  EXPECT_FALSE(session.contains("testReferenceDraw"));
+}
+
+TEST(ServePageTest, HandsATestsFixedReferenceDrawToThePage) {
+  std::smatch line;
+  const std::string script = serve_bridge_script("s3cr3t", "http://127.0.0.1:9999", 4242);
+  ASSERT_TRUE(
+      std::regex_search(script, line, std::regex(R"(window\.__TILLORA_SERVE__ = (\{.*\});)")));
+  EXPECT_EQ(nlohmann::json::parse(line[1].str())["testReferenceDraw"], 4242);
+  EXPECT_NE(script.find("testReferenceDraw: session.testReferenceDraw"), std::string::npos);
 }
 
 TEST_F(ServeServerTest, OnlyTheOpenedPrintedAddressGivesASessionCookie) {

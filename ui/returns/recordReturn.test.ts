@@ -17,6 +17,8 @@ const dal: SaleLine = {
   tax_rate: 5,
   subtotal: 325,
   category_name: 'Groceries',
+  tax_type: 'exclusive',
+  tax_amount: 0,
 }
 
 function bill(fields: Partial<Bill> = {}): Bill {
@@ -40,6 +42,7 @@ function bill(fields: Partial<Bill> = {}): Bill {
     sync_error: null,
     created_at: '2026-12-14T10:00:00.000Z',
     return_of: null,
+    till_id: null,
     ...fields,
   }
 }

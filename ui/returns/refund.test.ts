@@ -19,6 +19,8 @@ const line = (product_id: number, name: string, qty: number, unit_price: number)
   tax_rate: 0,
   subtotal: qty * unit_price,
   category_name: 'Grocery',
+  tax_type: 'exclusive',
+  tax_amount: 0,
 })
 
 function bill(items: SaleLine[], discount = 0, shipping = 0): ReturnableSale {
@@ -90,6 +92,18 @@ describe('the refund of a return', () => {
       subtotal: -22,
       discount: 0,
       grand: -22,
+    },
+    {
+      // The shop adds GST to tax-exclusive prices: ₹18 on top of ₹200, half of it comes back.
+      case: 'GST added on top, its share back',
+      of: (() => {
+        const taxed = { ...line(6, 'Filter Coffee', 2, 100), tax_rate: 18, tax_amount: 36 }
+        return { ...bill([taxed]), tax_amount: 36, grand_total: 236 }
+      })(),
+      qty: [1],
+      subtotal: -100,
+      discount: 0,
+      grand: -118,
     },
   ])('$case', ({ of, qty, subtotal, discount, grand }) => {
     const outcome = returnAmounts(of, [], qty)

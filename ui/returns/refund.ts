@@ -93,13 +93,23 @@ export function returnAmounts(
       }
     const lineSubtotal = -qty * entry.line.unit_price
     subtotal += lineSubtotal
-    items.push({ ...entry.line, qty: -qty, subtotal: lineSubtotal })
+    // The GST the returned part of the line held, as the line's own figure.
+    const lineTax =
+      entry.line.qty === 0 ? 0 : ((entry.line.tax_amount ?? 0) * -qty) / entry.line.qty
+    items.push({
+      ...entry.line,
+      qty: -qty,
+      subtotal: lineSubtotal,
+      tax_amount: fromPaise(toPaise(lineTax)),
+    })
   }
   if (items.length === 0) return { ok: false, message: NOTHING_CHOSEN }
   const share = bill.subtotal === 0 ? 0 : subtotal / bill.subtotal
   const discountPaise = toPaise(bill.discount * share)
   const taxPaise = toPaise(bill.tax_amount * share)
-  const wanted = toPaise(subtotal) - discountPaise
+  // A bill's tax_amount is the GST added on top of its prices (none unless the shop adds it), so
+  // the returned share of it goes back too.
+  const wanted = toPaise(subtotal) - discountPaise + taxPaise
   const grandPaise = Math.max(wanted, -toPaise(refundLeft(bill, returns)))
   return {
     ok: true,

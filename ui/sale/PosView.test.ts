@@ -2,6 +2,7 @@
 import { flushPromises, type DOMWrapper, type VueWrapper } from '@vue/test-utils'
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest'
 import type { FakeReply, SeenRequest } from '../server/testing/fakeHttp'
+import { TEST_TILL_ID } from '../server/testing/memory'
 import { mountTill } from '../frame/testing/mountTill'
 import { API, tillServices } from '../frame/testing/tillServices'
 import { readCatalogueAhead } from './catalogueAhead'
@@ -234,10 +235,15 @@ describe('PosView', () => {
       grand_total: 500,
       staff_user_id: 5,
       warehouse_id: 2,
+      till_id: TEST_TILL_ID,
     })
     expect(dialog(view).text()).toContain('Sale Complete!')
     expect(dialog(view).get('.reference').text()).toBe('INV-000042')
-    expect(store.savePendingSale).toHaveBeenCalledWith(requests[0]!.body)
+    // The till keeps the sale as it sent it; the row takes the till's id from the store itself.
+    expect(store.savePendingSale).toHaveBeenCalledWith({
+      ...(requests[0]!.body as object),
+      till_id: undefined,
+    })
     expect(store.markSaleSynced).toHaveBeenCalledWith(1, 'INV-000042')
 
     await press(button(view, 'New Sale'))

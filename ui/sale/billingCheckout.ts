@@ -2,12 +2,14 @@ import { computed, ref, shallowRef } from 'vue'
 import { amountOf } from '../frame/amounts'
 import type { TillServices } from '../frame/context'
 import type { ToastKind } from '../frame/toast'
+import { hostTestReferenceDraw } from '../store/bridge'
 import { localFaultMessage } from '../store/localFault'
 import { checkPayment } from './amountChecks'
 import type { BillingCart } from './billingCart'
 import { recordSale } from './checkout'
 import {
   buildSaleDocument,
+  offlineRefDraw,
   paymentsFor,
   saleStaff,
   unusedOfflineRef,
@@ -43,6 +45,7 @@ export function createBillingCheckout(env: BillingCheckoutEnvironment) {
   const { store, sync, pageRun } = services
   const isOnline = services.online.isOnline
   const { grandTotal } = cart
+  const drawOfflineRef = offlineRefDraw(hostTestReferenceDraw())
 
   const paymentMode = ref<PaymentMode>('cash')
   const tendered = ref<AmountField>(0)
@@ -79,7 +82,7 @@ export function createBillingCheckout(env: BillingCheckoutEnvironment) {
     try {
       const payments = paymentsFor(paymentFields())
       const document = buildSaleDocument({
-        offlineRef: await unusedOfflineRef(store.hasOfflineRef),
+        offlineRef: await unusedOfflineRef(store.hasOfflineRef, drawOfflineRef),
         cart: cart.cart.value,
         customer: cart.customer.value,
         discount: cart.discountAmount.value,

@@ -1,6 +1,7 @@
 import { describe, expect, it, vi } from 'vitest'
 import { createSyncService } from '../server/SyncService'
 import { fakeHttp, type FakeReply } from '../server/testing/fakeHttp'
+import { TEST_TILL_ID } from '../server/testing/memory'
 import { memoryQueue } from '../server/testing/memoryQueue'
 import { settlesAfter } from '../server/testing/silence'
 import { recordSale } from './checkout'
@@ -82,7 +83,11 @@ describe('recordSale', () => {
       })
       expect(events).toEqual(['queue', 'post', 'mark uploaded'])
       expect(requests.map((r) => [r.method, r.url, r.body])).toEqual([
-        ['POST', `${API}/pos/save`, JSON.parse(JSON.stringify(document))],
+        [
+          'POST',
+          `${API}/pos/save`,
+          { ...JSON.parse(JSON.stringify(document)), till_id: TEST_TILL_ID },
+        ],
       ])
       expect(rows).toMatchObject([
         { offline_ref: document.offline_ref, synced: 1, server_invoice_number: shown },

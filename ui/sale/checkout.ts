@@ -12,7 +12,7 @@ export interface CheckoutEnvironment {
   apiRoot: () => string
   store: Pick<
     typeof LocalStore,
-    'savePendingSale' | 'markSaleSynced' | 'markSaleFailed' | 'getUnsentProductIds'
+    'savePendingSale' | 'markSaleSynced' | 'markSaleFailed' | 'getUnsentProductIds' | 'getTillId'
   >
   sync: Pick<SyncService, 'keepFromUploads' | 'returnToUploads'>
   log: Pick<Console, 'warn'>
@@ -98,7 +98,8 @@ async function queueAndPost(
   const contact = env.contact ?? unreported
   let reference: string
   try {
-    const reply = await env.http.post<unknown>(`${env.apiRoot()}/pos/save`, saleBody(sale), {
+    const body = saleBody(sale, await env.store.getTillId())
+    const reply = await env.http.post<unknown>(`${env.apiRoot()}/pos/save`, body, {
       timeout: timeLimits.checkoutPost,
     })
     reference = String(invoiceNumberOf(readBody(reply), sale.offline_ref))

@@ -163,3 +163,13 @@ export function buildSaleDocument(inputs: SaleInputs): SaleDocument {
     warehouse_id: inputs.staff.warehouse_id,
   }
 }
+
+/**
+ * How this run draws offline references: at random, or always the number a test fixed when it
+ * started the host (serve mode only), so that two tills are certain to draw the same reference.
+ */
+export function offlineRefDraw(fixed: number | undefined): () => string {
+  if (fixed === undefined) return () => makeOfflineRef()
+  // The middle of the number's share of the range, which no rounding moves off it.
+  return () => makeOfflineRef(new Date(), () => (fixed - 1000 + 0.5) / 9000)
+}

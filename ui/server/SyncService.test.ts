@@ -4,6 +4,7 @@ import { setJsonHeaders } from './http'
 import { createSyncService, type SyncStore } from './SyncService'
 import { fakeHttp, type FakeReply, type SeenRequest } from './testing/fakeHttp'
 import { memoryShifts } from './testing/shiftStore'
+import { TEST_TILL_ID } from './testing/memory'
 import { memoryStock } from './testing/stockStore'
 import { settlesAfter } from './testing/silence'
 
@@ -29,6 +30,7 @@ function sale(id: number, created_at: string): PendingSale {
     sync_failed: 0,
     sync_error: null,
     created_at,
+    till_id: TEST_TILL_ID,
   }
 }
 
@@ -75,6 +77,7 @@ function memoryStore(sales: PendingSale[] = []) {
     saveCustomers: async (list: readonly CustomerInput[]) => {
       store.customers = list
     },
+    getTillId: async () => TEST_TILL_ID,
     ...memoryStock([], [], calls),
     ...memoryShifts([], {}, calls),
   } satisfies SyncStore & Record<string, unknown>
@@ -410,6 +413,7 @@ describe('sales in flight', () => {
     const { sync, sentIds, answer, store } = heldServer(three())
 
     const first = sync.retrySale(store.sales[0]!)
+    await vi.waitFor(() => expect(sentIds()).toEqual([1]))
     answer(1, { status: 422, body: { message: 'Customer blocked' } })
     await expect(first).resolves.toEqual({ outcome: 'failed', message: 'Customer blocked' })
 
@@ -479,6 +483,21 @@ describe('upload body', () => {
     await sync.syncPendingSales()
 
     expect(requests[0]!.body).toEqual({ ...row, ...fields })
+  })
+
+  it('names this till, also for a sale queued before the till had an id', async () => {
+    const store = memoryStore([{ ...sale(1, '2024-05-23T10:00:01.000Z'), till_id: null }])
+    // A body's own till_id field cannot stand in for the till's.
+    const fields = { till_id: 'not-this-till' }
+    store.sales.push({ ...sale(2, '2024-05-23T10:00:02.000Z'), invoice_fields: fields })
+    const { sync, requests } = setUp(() => ({ status: 200, body: {} }), store)
+
+    await sync.syncPendingSales()
+
+    expect(requests.map((request) => (request.body as PendingSale).till_id)).toEqual([
+      TEST_TILL_ID,
+      TEST_TILL_ID,
+    ])
   })
 })
 

@@ -20,6 +20,7 @@ export interface SyncStore extends ProductUploadStore, StockUploadStore, ShiftUp
   /** The downloaded catalogue, keeping what this till has not uploaded yet. */
   mergeProducts(products: readonly ProductInput[]): Promise<void>
   saveCustomers(customers: readonly CustomerInput[]): Promise<void>
+  getTillId(): Promise<string>
 }
 
 export interface SyncEnvironment {
@@ -108,10 +109,16 @@ export function invoiceNumberOf(body: unknown, offlineRef: string): string | num
   return typeof number === 'number' ? number : String(number)
 }
 
-/** What a save sends: the sale's fields, with a B2B invoice's own fields beside them. */
-export function saleBody(sale: { invoice_fields?: InvoiceFields | null }): Record<string, unknown> {
+/**
+ * What a save sends: the sale's fields, with a B2B invoice's own fields beside them, and the till
+ * that made it, within whose sales the back office keeps its offline reference.
+ */
+export function saleBody(
+  sale: { invoice_fields?: InvoiceFields | null },
+  tillId: string,
+): Record<string, unknown> {
   const { invoice_fields: invoiceFields, ...fields } = sale
-  return { ...invoiceFields, ...fields }
+  return { ...invoiceFields, ...fields, till_id: tillId }
 }
 
 /** Tells the contact report what a failed call says about the link to the server. */
@@ -160,7 +167,8 @@ export function createSyncService(env: SyncEnvironment): SyncService {
   async function upload(sale: PendingSale): Promise<RetryOutcome> {
     let invoiceNumber: string | number
     try {
-      const reply = await http.post<unknown>(`${apiRoot}/pos/save`, saleBody(sale), {
+      const body = saleBody(sale, await store.getTillId())
+      const reply = await http.post<unknown>(`${apiRoot}/pos/save`, body, {
         timeout: timeLimits.upload,
       })
       invoiceNumber = invoiceNumberOf(readBody(reply), sale.offline_ref)

@@ -2,8 +2,9 @@
 import { flushPromises, mount, type VueWrapper } from '@vue/test-utils'
 import { afterEach, describe, expect, it } from 'vitest'
 import { tillServicesKey } from '../frame/context'
-import { exitPinKey } from './context'
+import { exitPinKey, tillIdentityKey } from './context'
 import type { ExitPinService } from './exitPin'
+import type { TillIdentityService } from './tillName'
 import SettingsView from './SettingsView.vue'
 
 let wrapper: VueWrapper | undefined
@@ -34,10 +35,31 @@ function metaStore(meta: Record<string, string> = {}) {
   }
 }
 
-async function openSettings(service: ExitPinService, store = metaStore()) {
+// The till's identity as the store keeps it, in memory.
+function storedIdentity(name: string | null = null) {
+  const state = { till_id: '8c1f4e2a9b7d40c6a5e3f1b2d9c8e7a6', till_name: name ?? 'Till 1' }
+  const service: TillIdentityService = {
+    read: () => Promise.resolve({ ...state }),
+    rename: (renamed) => {
+      state.till_name = renamed
+      return Promise.resolve()
+    },
+  }
+  return { state, service }
+}
+
+async function openSettings(
+  service: ExitPinService,
+  store = metaStore(),
+  till = storedIdentity().service,
+) {
   wrapper = mount(SettingsView, {
     global: {
-      provide: { [exitPinKey as symbol]: service, [tillServicesKey as symbol]: { store } },
+      provide: {
+        [exitPinKey as symbol]: service,
+        [tillServicesKey as symbol]: { store },
+        [tillIdentityKey as symbol]: till,
+      },
       stubs: { RouterLink: true },
     },
   })
@@ -59,7 +81,7 @@ describe('SettingsView', () => {
     expect(view.find('input[name=current-pin]').exists()).toBe(false)
 
     await fill(view, { 'new-pin': '482913', 'repeat-pin': '482913' })
-    await view.get('form').trigger('submit')
+    await view.get('form.pin-form').trigger('submit')
     await flushPromises()
     expect(state.pin).toBe('482913')
     expect(view.get('.toast').text()).toBe('Exit PIN saved.')
@@ -67,7 +89,7 @@ describe('SettingsView', () => {
     expect((view.get('input[name=new-pin]').element as HTMLInputElement).value).toBe('')
 
     await fill(view, { 'current-pin': '1111', 'new-pin': '5555', 'repeat-pin': '5555' })
-    await view.get('form').trigger('submit')
+    await view.get('form.pin-form').trigger('submit')
     await flushPromises()
     expect(view.get('.toast').text()).toBe('The current PIN is not right.')
     expect(state.pin).toBe('482913')
@@ -92,10 +114,30 @@ describe('SettingsView', () => {
     const { state, service } = hostDouble()
     const view = await openSettings(service)
     await fill(view, { 'new-pin': pin, 'repeat-pin': repeated })
-    await view.get('form').trigger('submit')
+    await view.get('form.pin-form').trigger('submit')
     await flushPromises()
     expect(view.get('.toast').text()).toBe(message)
     expect(state.calls).toEqual([])
+  })
+
+  it("shows this till's id and name, and keeps a new name trimmed", async () => {
+    const till = storedIdentity()
+    const view = await openSettings(hostDouble().service, metaStore(), till.service)
+    const section = view.get('.this-till')
+    expect(section.get('code').text()).toBe('8c1f4e2a9b7d40c6a5e3f1b2d9c8e7a6')
+    expect((section.get('input[name=till-name]').element as HTMLInputElement).value).toBe('Till 1')
+
+    await section.get('input[name=till-name]').setValue('  Counter 2 ')
+    await section.get('form').trigger('submit')
+    await flushPromises()
+    expect(till.state.till_name).toBe('Counter 2')
+    expect(view.get('.toast').text()).toBe('Till name saved.')
+
+    await section.get('input[name=till-name]').setValue('   ')
+    await section.get('form').trigger('submit')
+    await flushPromises()
+    expect(till.state.till_name).toBe('Counter 2')
+    expect(view.get('.toast').text()).toBe('Enter a name for this till.')
   })
 })
 

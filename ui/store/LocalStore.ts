@@ -6,6 +6,14 @@ import { saleInShift } from './shiftStatements'
 import { stockOperations } from './stockOperations'
 import { saleStockChanges } from './stockStatements'
 import {
+  keepTillId,
+  newTillId,
+  tillIdentityOf,
+  tillIdentityQuery,
+  tillNameKey,
+  type TillIdentity,
+} from './tillIdentity'
+import {
   clock,
   customerColumns,
   customerQuery,
@@ -60,6 +68,7 @@ export type {
   ShiftClosing,
   ShiftSale,
 } from './shiftRows'
+export type { TillIdentity } from './tillIdentity'
 
 const databasePath = 'sqlite:tillora-pos.db'
 const productsSyncedAt = 'products_synced_at'
@@ -67,13 +76,19 @@ const productsSyncedAt = 'products_synced_at'
 const now = (): string => new Date().toISOString()
 
 let opening: Promise<SqlHandle> | undefined
+// The till's id as the opening of this run found or made it: it never changes afterwards, so what
+// the till sends can carry it even while the database fails.
+let tillIdOfRun = ''
 
 async function open(): Promise<SqlHandle> {
   const db = await SqlBridge.load(databasePath)
   for (const statement of splitStatements(schema)) await SqlBridge.execute(db, statement)
   await addMissingColumns(db)
   for (const statement of indexes) await SqlBridge.execute(db, statement)
+  const { query, values } = keepTillId(newTillId())
+  await SqlBridge.execute(db, query, values)
   for (const statement of fillIns) await SqlBridge.execute(db, statement)
+  tillIdOfRun = (await readTillIdentity(db)).till_id
   return db
 }
 
@@ -275,6 +290,30 @@ async function deleteHeldOrder(orderId: number): Promise<void> {
   await SqlBridge.execute(db, 'DELETE FROM held_orders WHERE id = ?', [orderId])
 }
 
+async function readTillIdentity(db: SqlHandle): Promise<TillIdentity> {
+  const rows = await SqlBridge.select<{ key: string; value: string | null }>(
+    db,
+    tillIdentityQuery.query,
+    tillIdentityQuery.values,
+  )
+  return tillIdentityOf(rows)
+}
+
+async function getTillIdentity(): Promise<TillIdentity> {
+  return readTillIdentity(await init())
+}
+
+/** The till's id, for every body the till sends. */
+async function getTillId(): Promise<string> {
+  await init()
+  return tillIdOfRun
+}
+
+async function setTillName(name: string): Promise<void> {
+  const db = await init()
+  await SqlBridge.execute(db, setMetaQuery, [tillNameKey, name])
+}
+
 async function setMeta(key: string, value: string): Promise<void> {
   const db = await init()
   await SqlBridge.execute(db, setMetaQuery, [key, value])
@@ -313,6 +352,9 @@ export const LocalStore = {
   deleteHeldOrder,
   setMeta,
   getMeta,
+  getTillIdentity,
+  getTillId,
+  setTillName,
   ...stockOperations(init),
   ...returnOperations(init),
   ...shiftOperations(init),

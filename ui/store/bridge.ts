@@ -28,3 +28,8 @@ export async function invoke<T = unknown>(
 export function hostServerUrl(): string | undefined {
   return globalThis.window?.__TILLORA__?.serverUrl
 }
+
+// The offline reference number a test fixed for this run, when the host was started with one.
+export function hostTestReferenceDraw(): number | undefined {
+  return globalThis.window?.__TILLORA__?.testReferenceDraw
+}

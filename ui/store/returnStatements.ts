@@ -1,6 +1,6 @@
 import type { SqlStatement } from './SqlBridge'
 import { OPENED_WITH_FIRST_SALE, openShiftIfNone } from './shiftStatements'
-import { saleColumns, saleValues } from './statements'
+import { saleColumns, saleValues, tillIdOfThisTill } from './statements'
 import { saleStockChanges } from './stockStatements'
 import type { ReturnInput } from './rows'
 
@@ -89,9 +89,9 @@ export function returnStatements(sale: ReturnInput, billId: number, now: string)
   const opening = { query: `${shift.query} AND ${guard}`, values: [...shift.values, ...guarded] }
   const row = {
     query:
-      `INSERT INTO pending_sales (${saleColumns.join(', ')}, return_of, shift_id) ` +
+      `INSERT INTO pending_sales (${saleColumns.join(', ')}, return_of, shift_id, till_id) ` +
       `SELECT ${saleColumns.map(() => '?').join(', ')}, ?, ` +
-      `(SELECT id FROM shifts WHERE closed_at IS NULL) WHERE ${guard}`,
+      `(SELECT id FROM shifts WHERE closed_at IS NULL), ${tillIdOfThisTill} WHERE ${guard}`,
     values: [...saleValues(sale, now), sale.return_of, ...guarded],
   }
   return [opening, ...stock, ...logs, row]

@@ -91,6 +91,8 @@ export type PendingSale<Item = unknown, Payment = unknown> = {
   created_at: string
   /** Null on a sale kept before the till rounded bills. */
   round_off?: number | null
+  // The till that made the sale; null only on a row queued before the till had an id.
+  till_id: string | null
   // A B2B invoice's own form fields; present only on rows that carry them.
   invoice_fields?: InvoiceFields
   // A return: its bill's offline reference; null on a sale.

@@ -138,6 +138,8 @@ export const addedColumns = [
   { table: 'pending_sales', column: 'round_off', type: 'REAL' },
   // A return: the offline reference of the bill it takes goods back from.
   { table: 'pending_sales', column: 'return_of', type: 'TEXT' },
+  // The till that made the sale: the back office keeps offline references apart by it.
+  { table: 'pending_sales', column: 'till_id', type: 'TEXT' },
   // A product made at this till: its reference until the back office gives it its key, the stock
   // it was made with, and why the back office refused it.
   { table: 'products', column: 'product_ref', type: 'TEXT' },
@@ -152,8 +154,11 @@ export const addedColumns = [
 
 // Rows written before a column existed get its value. Stock additions logged by an earlier build
 // never reached the back office: they get a reference and go with the next upload.
+// Sales queued before the till had an id are this till's own: they take its id (made before these
+// run).
 export const fillIns = [
   `UPDATE stock_log SET stock_ref = 'STK-' || lower(hex(randomblob(6))) WHERE stock_ref IS NULL`,
+  `UPDATE pending_sales SET till_id = (SELECT value FROM meta WHERE key = 'till_id') WHERE till_id IS NULL`,
 ] as const
 
 // The statements of a script cut at ";", trimmed, empty pieces dropped.

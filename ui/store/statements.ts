@@ -188,11 +188,14 @@ export function saleValues(sale: SaleInput, now: string): unknown[] {
   ]
 }
 
+/** The till's own id, which every row carries whoever queues it. */
+export const tillIdOfThisTill = "(SELECT value FROM meta WHERE key = 'till_id')"
+
 export function saleInsert(sale: SaleInput, now: string): SqlStatement {
   return {
     query:
-      `INSERT INTO pending_sales (${saleColumns.join(', ')}) ` +
-      `VALUES (${saleColumns.map(() => '?').join(',')})`,
+      `INSERT INTO pending_sales (${saleColumns.join(', ')}, till_id) ` +
+      `VALUES (${saleColumns.map(() => '?').join(',')},${tillIdOfThisTill})`,
     values: saleValues(sale, now),
   }
 }

@@ -6,6 +6,8 @@ export interface Transport {
 // What the host places into every page of the interface origin before the page's code runs.
 export interface HostBridge {
   serverUrl?: string
+  /** Serve mode started for a test with a fixed offline reference number; never in a window. */
+  testReferenceDraw?: number
   invoke(command: string, args: Record<string, unknown>): Promise<unknown>
 }
 

@@ -71,7 +71,9 @@ class SupportBundle : public ::testing::Test {
             "'[{\"name\":\"Basmati Rice 5kg\",\"qty\":2}]', 0);"
             "CREATE TABLE meta (key TEXT PRIMARY KEY, value TEXT);"
             "INSERT INTO meta VALUES ('products_synced_at', '2026-12-17T08:00:00.000Z');"
-            "INSERT INTO meta VALUES ('sync_token', 'abc123');");
+            "INSERT INTO meta VALUES ('sync_token', 'abc123');"
+            "INSERT INTO meta VALUES ('till_id', '9d41c7e02b6f4a8c93e5d1b07fa26c48');"
+            "INSERT INTO meta VALUES ('till_name', 'Counter 2');");
     std::ofstream(data / "secrets.json") << R"({"auth_token":")" << kToken << R"("})";
     tillora::kiosk::ExitPin(data / "exit-pin").change(kPin, "");
     fs::create_directories(data / "log");
@@ -109,11 +111,14 @@ TEST_F(SupportBundle, HoldsVersionLogDatabaseHealthAndSettings) {
   EXPECT_NE(log.find("load of tillora://localhost/?token=[hidden] cancelled"), std::string::npos);
   const std::string database = content_of(unpacked / "database.txt");
   EXPECT_NE(database.find("integrity check:\n  ok\n"), std::string::npos) << database;
-  EXPECT_NE(database.find("  customers: 1 rows\n  meta: 2 rows\n  pending_sales: 1 rows\n"),
+  EXPECT_NE(database.find("  customers: 1 rows\n  meta: 4 rows\n  pending_sales: 1 rows\n"),
             std::string::npos)
       << database;
   EXPECT_NE(database.find("products_synced_at = 2026-12-17T08:00:00.000Z"), std::string::npos);
   EXPECT_NE(database.find("sync_token = [hidden]"), std::string::npos);
+  // Support tells tills apart by these; the id is no secret although it looks like a token.
+  EXPECT_NE(database.find("till_id = 9d41c7e02b6f4a8c93e5d1b07fa26c48\n"), std::string::npos);
+  EXPECT_NE(database.find("till_name = Counter 2\n"), std::string::npos);
   const std::string settings = content_of(unpacked / "settings.txt");
   EXPECT_NE(settings.find("exit PIN: set\n"), std::string::npos) << settings;
   EXPECT_NE(settings.find("log folder: " + (till_.path() / "log").string()), std::string::npos);

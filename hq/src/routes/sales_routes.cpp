@@ -14,6 +14,10 @@ namespace {
 
 NewOrder order_from(const nlohmann::json& body, std::int64_t user_id) {
   NewOrder order;
+  // A till that names itself keeps its references apart from every other till's.
+  if (const auto till = body.find("till_id"); till != body.end() && !till->is_null()) {
+    order.till_id = till->get<std::string>();
+  }
   order.offline_ref = body.at("offline_ref").get<std::string>();
   if (const auto id = body.find("customer_id"); id != body.end() && !id->is_null()) {
     order.customer_id = whole_number(*id);

@@ -60,15 +60,17 @@ Silence silence_from(const nlohmann::json& body) {
 }
 
 nlohmann::json order_json(const StoredOrder& order) {
-  return {{"invoice_number", order.invoice_number},
-          {"offline_ref", order.offline_ref},
-          {"customer_id", nullable(order.customer_id)},
-          {"customer_name", nullable(order.customer_name)},
-          {"grand_total", static_cast<double>(order.grand_total_paise) / 100.0},
-          {"created_at", order.created_at},
-          {"return_of", nullable(order.return_of)},
-          // Stored as received; a body an earlier build let in too deep is shown as its text.
-          {"body", parse_json(order.body).value_or(nlohmann::json(order.body))}};
+  return {
+      {"invoice_number", order.invoice_number},
+      {"till_id", order.till_id.empty() ? nlohmann::json(nullptr) : nlohmann::json(order.till_id)},
+      {"offline_ref", order.offline_ref},
+      {"customer_id", nullable(order.customer_id)},
+      {"customer_name", nullable(order.customer_name)},
+      {"grand_total", static_cast<double>(order.grand_total_paise) / 100.0},
+      {"created_at", order.created_at},
+      {"return_of", nullable(order.return_of)},
+      // Stored as received; a body an earlier build let in too deep is shown as its text.
+      {"body", parse_json(order.body).value_or(nlohmann::json(order.body))}};
 }
 
 constexpr int kMaxCount = 1000000;

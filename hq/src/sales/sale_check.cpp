@@ -76,6 +76,12 @@ std::optional<std::string> sale_problem(const nlohmann::json& body) {
       reference.get_ref<const std::string&>().size() > kMaxReferenceLength) {
     return "The offline_ref field must be a text of at most 64 characters.";
   }
+  if (!absent(body, "till_id") &&
+      (!body.at("till_id").is_string() ||
+       body.at("till_id").get_ref<const std::string&>().empty() ||
+       body.at("till_id").get_ref<const std::string&>().size() > kMaxReferenceLength)) {
+    return "The till_id field must be a text of 1 to 64 characters.";
+  }
   if (absent(body, "items") || !body.at("items").is_array()) {
     return "The items field must be a list.";
   }

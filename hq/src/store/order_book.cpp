@@ -18,29 +18,30 @@ SavedOrder OrderBook::save(const NewOrder& order, const ReturnCheck& check_retur
   auto lock = db_.lock();
   Transaction transaction(db_);
   if (order.return_of) {
-    if (auto replayed = stored(order.offline_ref)) {
+    if (auto replayed = stored(order.till_id, order.offline_ref)) {
       transaction.commit();
       return *replayed;
     }
     if (check_return) {
-      if (auto refusal = check_return(return_basis(*order.return_of))) {
+      if (auto refusal = check_return(return_basis(order.till_id, *order.return_of))) {
         return {"", std::nullopt, std::move(refusal)};
       }
     }
   }
   Statement insert(
       db_,
-      "INSERT INTO orders (offline_ref, customer_id, customer_name, grand_total_paise, "
-      "body, user_id, created_at, return_of) VALUES (?, ?, ?, ?, ?, ?, ?, ?) "
-      "ON CONFLICT(offline_ref) DO NOTHING RETURNING id");
-  insert.bind(1, order.offline_ref)
-      .bind(2, order.customer_id)
-      .bind(3, order.customer_name)
-      .bind(4, order.grand_total_paise)
-      .bind(5, order.body)
-      .bind(6, order.user_id)
-      .bind(7, utc_timestamp_now())
-      .bind(8, order.return_of);
+      "INSERT INTO orders (till_id, offline_ref, customer_id, customer_name, grand_total_paise, "
+      "body, user_id, created_at, return_of) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) "
+      "ON CONFLICT(till_id, offline_ref) DO NOTHING RETURNING id");
+  insert.bind(1, order.till_id)
+      .bind(2, order.offline_ref)
+      .bind(3, order.customer_id)
+      .bind(4, order.customer_name)
+      .bind(5, order.grand_total_paise)
+      .bind(6, order.body)
+      .bind(7, order.user_id)
+      .bind(8, utc_timestamp_now())
+      .bind(9, order.return_of);
   if (insert.step()) {
     const std::int64_t id = insert.integer(0);
     insert.run();
@@ -53,7 +54,7 @@ SavedOrder OrderBook::save(const NewOrder& order, const ReturnCheck& check_retur
     transaction.commit();
     return {invoice_number_for(id), std::nullopt, std::nullopt};
   }
-  auto replayed = stored(order.offline_ref);
+  auto replayed = stored(order.till_id, order.offline_ref);
   if (!replayed) {
     throw std::runtime_error("order " + order.offline_ref + " neither stored nor found");
   }
@@ -61,24 +62,28 @@ SavedOrder OrderBook::save(const NewOrder& order, const ReturnCheck& check_retur
   return *replayed;
 }
 
-std::optional<SavedOrder> OrderBook::stored(const std::string& offline_ref) {
-  Statement existing(db_, "SELECT id, body FROM orders WHERE offline_ref = ?");
-  existing.bind(1, offline_ref);
+std::optional<SavedOrder> OrderBook::stored(const std::string& till_id,
+                                            const std::string& offline_ref) {
+  Statement existing(db_, "SELECT id, body FROM orders WHERE till_id = ? AND offline_ref = ?");
+  existing.bind(1, till_id).bind(2, offline_ref);
   if (!existing.step()) {
     return std::nullopt;
   }
   return SavedOrder{invoice_number_for(existing.integer(0)), existing.text(1), std::nullopt};
 }
 
-ReturnBasis OrderBook::return_basis(const std::string& bill_ref) {
+// A bill is returned on the till that sold it, so both the bill and its returns are looked up among
+// that till's own orders.
+ReturnBasis OrderBook::return_basis(const std::string& till_id, const std::string& bill_ref) {
   ReturnBasis basis;
-  Statement bill(db_, "SELECT body FROM orders WHERE offline_ref = ?");
-  bill.bind(1, bill_ref);
+  Statement bill(db_, "SELECT body FROM orders WHERE till_id = ? AND offline_ref = ?");
+  bill.bind(1, till_id).bind(2, bill_ref);
   if (bill.step()) {
     basis.bill_body = bill.text(0);
   }
-  Statement earlier(db_, "SELECT body FROM orders WHERE return_of = ? ORDER BY id");
-  earlier.bind(1, bill_ref);
+  Statement earlier(db_,
+                    "SELECT body FROM orders WHERE till_id = ? AND return_of = ? ORDER BY id");
+  earlier.bind(1, till_id).bind(2, bill_ref);
   while (earlier.step()) {
     basis.earlier_returns.push_back(earlier.text(0));
   }
@@ -87,15 +92,14 @@ ReturnBasis OrderBook::return_basis(const std::string& bill_ref) {
 
 std::vector<StoredOrder> OrderBook::all() {
   auto lock = db_.lock();
-  Statement query(
-      db_,
-      "SELECT id, offline_ref, customer_id, customer_name, grand_total_paise, created_at, "
-      "body, return_of FROM orders ORDER BY id");
+  Statement query(db_,
+                  "SELECT id, till_id, offline_ref, customer_id, customer_name, grand_total_paise, "
+                  "created_at, body, return_of FROM orders ORDER BY id");
   std::vector<StoredOrder> orders;
   while (query.step()) {
-    orders.push_back({invoice_number_for(query.integer(0)), query.text(1),
-                      query.optional_integer(2), query.optional_text(3), query.integer(4),
-                      query.text(5), query.text(6), query.optional_text(7)});
+    orders.push_back({invoice_number_for(query.integer(0)), query.text(1), query.text(2),
+                      query.optional_integer(3), query.optional_text(4), query.integer(5),
+                      query.text(6), query.text(7), query.optional_text(8)});
   }
   return orders;
 }

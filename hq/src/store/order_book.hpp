@@ -17,6 +17,8 @@ struct SoldLine {
 };
 
 struct NewOrder {
+  // The till that made the sale; empty for a till that names none.
+  std::string till_id;
   std::string offline_ref;
   std::optional<std::int64_t> customer_id;
   std::optional<std::string> customer_name;
@@ -48,6 +50,7 @@ using ReturnCheck = std::function<std::optional<std::string>(const ReturnBasis&)
 
 struct StoredOrder {
   std::string invoice_number;
+  std::string till_id;
   std::string offline_ref;
   std::optional<std::int64_t> customer_id;
   std::optional<std::string> customer_name;
@@ -64,18 +67,18 @@ class OrderBook {
  public:
   explicit OrderBook(Database& db) : db_(db) {}
 
-  // Stores the order once per offline reference, and lowers the stock of the products its lines
-  // name in the same transaction; a repeat answers the number already given and changes nothing.
-  // A return is checked by `check_return` inside that transaction, after the repeat, so two
-  // returns of one bill at once are checked one after the other.
+  // Stores the order once per till and offline reference, and lowers the stock of the products its
+  // lines name in the same transaction; a repeat answers the number already given and changes
+  // nothing. A return is checked by `check_return` inside that transaction, after the repeat, so
+  // two returns of one bill at once are checked one after the other.
   SavedOrder save(const NewOrder& order, const ReturnCheck& check_return = {});
   std::vector<StoredOrder> all();
   // Deletes every order; the invoice sequence starts again at 1.
   void clear();
 
  private:
-  std::optional<SavedOrder> stored(const std::string& offline_ref);
-  ReturnBasis return_basis(const std::string& bill_ref);
+  std::optional<SavedOrder> stored(const std::string& till_id, const std::string& offline_ref);
+  ReturnBasis return_basis(const std::string& till_id, const std::string& bill_ref);
 
   Database& db_;
 };

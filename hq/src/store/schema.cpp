@@ -1,5 +1,7 @@
 #include "store/schema.hpp"
 
+#include "store/till_keys.hpp"
+
 namespace hq {
 
 namespace {
@@ -17,14 +19,6 @@ UPDATE orders SET grand_total_paise = CAST(round(grand_total * 100) AS INTEGER);
 ALTER TABLE orders DROP COLUMN grand_total;
 )sql");
   transaction.commit();
-}
-
-// A return names its bill; files from earlier builds lack the column.
-void link_returns(Database& db) {
-  if (!Statement(db, "SELECT 1 FROM pragma_table_info('orders') WHERE name = 'return_of'").step()) {
-    db.exec("ALTER TABLE orders ADD COLUMN return_of TEXT");
-  }
-  db.exec("CREATE INDEX IF NOT EXISTS orders_by_bill ON orders(return_of)");
 }
 
 }  // namespace
@@ -82,19 +76,6 @@ CREATE TABLE IF NOT EXISTS customers (
   address TEXT,
   earlier_orders INTEGER NOT NULL DEFAULT 0
 );
--- The UNIQUE offline_ref is what makes a save idempotent, also for two copies at once.
--- No AUTOINCREMENT: after all orders are deleted the invoice sequence starts again at 1.
-CREATE TABLE IF NOT EXISTS orders (
-  id INTEGER PRIMARY KEY,
-  offline_ref TEXT NOT NULL UNIQUE,
-  customer_id INTEGER,
-  customer_name TEXT,
-  grand_total_paise INTEGER NOT NULL,
-  body TEXT NOT NULL,
-  user_id INTEGER NOT NULL REFERENCES users(id),
-  created_at TEXT NOT NULL
-);
-CREATE INDEX IF NOT EXISTS orders_by_customer ON orders(customer_id);
 -- A stock addition made at a till; its stock_ref makes a repeated upload count once.
 CREATE TABLE IF NOT EXISTS stock_additions (
   stock_ref TEXT PRIMARY KEY,
@@ -118,8 +99,9 @@ CREATE TABLE IF NOT EXISTS shifts (
   body TEXT NOT NULL
 );
 )sql");
+  create_orders_table(db);
   keep_money_in_paise(db);
-  link_returns(db);
+  key_orders_by_till(db);
 }
 
 }  // namespace hq

@@ -29,6 +29,7 @@ function failedSale(id: number, grand_total: number, sync_error: string | null):
     sync_failed: 1,
     sync_error,
     created_at: `2024-05-23T14:0${id}:09.000Z`,
+    till_id: null,
   }
 }
 

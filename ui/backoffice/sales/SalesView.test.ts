@@ -29,6 +29,7 @@ const sales = (count: number): Sale[] =>
     sync_failed: 0,
     sync_error: null,
     created_at: new Date(Date.UTC(2026, 11, 14, 10, index)).toISOString(),
+    till_id: null,
   }))
 
 async function openSales(rows: Sale[]) {

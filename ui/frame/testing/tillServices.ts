@@ -4,7 +4,7 @@ import type { PageRunValues } from '../../server/pageRun'
 import { createSessionService } from '../../server/SessionService'
 import type { RetryOutcome, UploadRun } from '../../server/SyncService'
 import { fakeHttp, type FakeReply, type SeenRequest } from '../../server/testing/fakeHttp'
-import { memorySecrets, memorySettings } from '../../server/testing/memory'
+import { memorySecrets, memorySettings, TEST_TILL_ID } from '../../server/testing/memory'
 import type { LocalStore, PendingSale, Product } from '../../store/LocalStore'
 import type { TillServices } from '../context'
 import { createOnlineState } from '../onlineState'
@@ -48,6 +48,7 @@ export function memoryStore(contents: Partial<StoreContents> = {}) {
     getProductCount: async () => state.products.length,
     getMeta: async (key: string) => (key === 'products_synced_at' ? state.productsSyncedAt : null),
     getStockNote: async () => null,
+    getTillId: async () => TEST_TILL_ID,
     onProductKeyChange: () => () => true,
   }
   // Screens here use only the operations above.

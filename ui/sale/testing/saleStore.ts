@@ -1,4 +1,5 @@
 import { vi } from 'vitest'
+import { TEST_TILL_ID } from '../../server/testing/memory'
 import type { LocalStore } from '../../store/LocalStore'
 import type {
   Customer,
@@ -98,6 +99,8 @@ export function saleStore(
     }),
     getMeta: vi.fn(async (key: string) => state.meta[key] ?? null),
     getUnsentProductIds: vi.fn(async () => [] as number[]),
+    getTillId: vi.fn(async () => TEST_TILL_ID),
+    getTillIdentity: vi.fn(async () => ({ till_id: TEST_TILL_ID, till_name: 'Counter 2' })),
     hasOfflineRef: vi.fn<(offlineRef: string) => Promise<boolean>>(async () => false),
     savePendingSale: vi.fn<(sale: SaleInput) => Promise<number>>(async () => 1),
     markSaleSynced: vi.fn<(saleId: number, invoiceNumber: string | number) => Promise<void>>(

@@ -1,5 +1,8 @@
 import type { SecretStore } from '../secrets'
 
+/** The till id the test stores hold, as the real store makes one. */
+export const TEST_TILL_ID = '5b0e9c2f7a4d41e8b6c3f0a9d2e7b184'
+
 /** Local storage kept in a map. */
 export function memorySettings(initial: Record<string, string> = {}) {
   const values = new Map(Object.entries(initial))

@@ -2,6 +2,7 @@ import { vi } from 'vitest'
 import type { PendingSale, SaleInput } from '../../store/LocalStore'
 import type { SyncStore } from '../SyncService'
 import { memoryShifts } from './shiftStore'
+import { TEST_TILL_ID } from './memory'
 import { memoryStock } from './stockStore'
 
 /**
@@ -14,7 +15,13 @@ export function memoryQueue(events: string[] = []) {
     rows,
     savePendingSale: vi.fn(async (sale: SaleInput) => {
       events.push('queue')
-      const row = { ...sale, id: rows.length + 1, synced: 0, sync_failed: 0 } as PendingSale
+      const row = {
+        ...sale,
+        id: rows.length + 1,
+        synced: 0,
+        sync_failed: 0,
+        till_id: TEST_TILL_ID,
+      } as PendingSale
       rows.push(row)
       return row.id
     }),
@@ -35,6 +42,7 @@ export function memoryQueue(events: string[] = []) {
     getUnsentProductIds: vi.fn(async () => [] as number[]),
     mergeProducts: vi.fn(async () => {}),
     saveCustomers: vi.fn(async () => {}),
+    getTillId: vi.fn(async () => TEST_TILL_ID),
     ...memoryStock(),
     ...memoryShifts(),
   } satisfies SyncStore & Record<string, unknown>

@@ -1,5 +1,6 @@
 import { afterEach, expect, it, vi } from 'vitest'
 import { fillIns, indexes } from '../schema'
+import { tillIdentityQuery } from '../tillIdentity'
 
 // The order in which the store's first opening sends its commands, with a host that answers
 // only when the test says so. What the SQL does is checked against the real host elsewhere.
@@ -21,6 +22,13 @@ function scriptedHost(failFirstLoad = false) {
           log.push(label)
           if (command === 'sql.load' && failFirstLoad && loads++ === 0) reject(new Error('locked'))
           else if (command === 'sql.load') resolve(args.db)
+          else if (query === tillIdentityQuery.query)
+            resolve([
+              {
+                columns: ['key', 'value'],
+                rows: [['till_id', '5b0e9c2f7a4d41e8b6c3f0a9d2e7b184']],
+              },
+            ])
           else resolve(command === 'sql.execute' ? [0, 0] : [])
         },
       })
@@ -69,6 +77,7 @@ it('opens once, and runs no statement of any caller before the tables and their 
     'ALTER TABLE pending_sales ADD COLUMN invoice_fields TEXT',
     'ALTER TABLE pending_sales ADD COLUMN round_off REAL',
     'ALTER TABLE pending_sales ADD COLUMN return_of TEXT',
+    'ALTER TABLE pending_sales ADD COLUMN till_id TEXT',
     'SELECT name FROM pragma_table_info(?)',
     'ALTER TABLE products ADD COLUMN product_ref TEXT',
     'ALTER TABLE products ADD COLUMN opening_stock REAL',
@@ -77,7 +86,9 @@ it('opens once, and runs no statement of any caller before the tables and their 
     'ALTER TABLE stock_log ADD COLUMN stock_ref TEXT',
     'ALTER TABLE stock_log ADD COLUMN sync_error TEXT',
     ...indexes,
+    'INSERT OR IGNORE INTO meta (key, value) VALUES (?, ?)',
     ...fillIns,
+    tillIdentityQuery.query,
   ]
   expect(host.log.slice(0, opening.length)).toEqual(opening)
   expect(host.log.slice(opening.length).sort()).toEqual([

@@ -24,6 +24,7 @@ const saleColumns = [
   'created_at',
   'round_off',
   'return_of',
+  'till_id',
   'shift_id',
 ]
 
@@ -91,6 +92,7 @@ describe('queuing a sale', () => {
         created_at: '2024-05-23T14:05:09.123Z',
         round_off: 0,
         return_of: null,
+        till_id: await LocalStore.getTillId(),
         shift_id: expect.any(Number),
       },
       expect.objectContaining({
