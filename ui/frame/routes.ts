@@ -49,5 +49,10 @@ export const routes: RouteRecordRaw[] = [
     component: () => import('../backoffice/b2b/B2BInvoiceView.vue'),
   },
   { path: '/settings', name: 'settings', component: () => import('../settings/SettingsView.vue') },
+  {
+    path: '/settings/printer',
+    name: 'printer-settings',
+    component: () => import('../printing/PrinterSettingsView.vue'),
+  },
   { path: '/:unknownPath(.*)*', name: 'not-found', component: () => import('./NotFoundView.vue') },
 ]
