@@ -10,6 +10,7 @@ debian_packages=(
   libsqlite3-dev sqlite3
   nlohmann-json3-dev libbrotli-dev libcpp-httplib-dev libcli11-dev
   libsodium-dev libsecret-1-dev zlib1g-dev
+  libqrencode-dev fonts-lohit-deva fonts-lohit-taml
   libgtest-dev libgmock-dev
   clang-format clang-tidy
   xvfb xauth dbus dbus-x11 gnome-keyring

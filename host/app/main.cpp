@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
     if (options.serve) {
       serve::block_stop_signals();
     }
-    app::Services services(folders);
+    app::Services services(folders, options.printer);
     auto make_router = [&services](bridge::PermissionSet permissions) {
       return app::make_router(std::move(permissions), services);
     };

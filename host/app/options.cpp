@@ -31,6 +31,16 @@ ParsedCommandLine parse_command_line(int argc, char** argv) {
                    : std::string("must start with http:// or https://");
       })
       ->capture_default_str();
+  cli.add_option("--printer", options.printer,
+                 "Receipt printer for this run: tcp://HOST[:PORT], device:/dev/usb/lp0, dialog "
+                 "(the print dialog) or none")
+      ->envname("TILLORA_PRINTER")
+      ->check([](const std::string& uri) {
+        return uri.starts_with("tcp://") || uri.starts_with("device:/dev/") || uri == "dialog" ||
+                       uri == "none"
+                   ? std::string()
+                   : std::string("must be tcp://HOST[:PORT], device:/dev/…, dialog or none");
+      });
   cli.add_flag("--automation", options.automation,
                "Let a WebDriver session control the window (off unless given)");
   cli.add_flag(

@@ -11,6 +11,8 @@ struct Options {
   int port = 0;
   std::optional<std::filesystem::path> data_dir;
   std::string server_url;
+  // tcp://HOST[:PORT], device:/dev/…, dialog or none: the receipt printer for this run.
+  std::string printer;
   bool automation = false;
   bool kiosk = false;
   // Set: write the support bundle to this file and end, opening no window.

@@ -49,6 +49,31 @@ void add_exit_pin_commands(bridge::Router& router, kiosk::ExitPin& pin) {
   });
 }
 
+// A job waits for its printer for seconds: on a worker thread, never on the window's.
+void add_printer_commands(bridge::Router& router, printing::PrinterService& printer) {
+  router.add("printer.print", [&printer](const nlohmann::json& args) {
+    return bridge::Answer(printer.print(args));
+  });
+  router.add("printer.status", [&printer](const nlohmann::json& args) {
+    return bridge::Answer(printer.status(args));
+  });
+  router.add("printer.drawer", [&printer](const nlohmann::json& args) {
+    return bridge::Answer(printer.drawer(args));
+  });
+  router.add("printer.devices", [&printer](const nlohmann::json& /*args*/) {
+    return bridge::Answer(printer.devices());
+  });
+  router.add("printer.run_option", [&printer](const nlohmann::json& /*args*/) {
+    return bridge::Answer(printer.run_option());
+  });
+}
+
+printing::PrinterServiceOptions printer_options(const std::string& printer) {
+  printing::PrinterServiceOptions options;
+  options.run_option = printer;
+  return options;
+}
+
 std::shared_ptr<secrets::SecretStore> open_logged_secret_store(const std::filesystem::path& data) {
   std::ostringstream choice;
   std::shared_ptr<secrets::SecretStore> store = secrets::open_secret_store(data, choice);
@@ -62,9 +87,10 @@ std::shared_ptr<secrets::SecretStore> open_logged_secret_store(const std::filesy
 }  // namespace
 
 // The secret store's choice is written to the diagnostic log, one line.
-Services::Services(const Folders& folders)
+Services::Services(const Folders& folders, const std::string& printer)
     : sql_(folders.data),
       exit_pin_(folders.data / "exit-pin"),
+      printer_(printer_options(printer)),
       secrets_(std::async(std::launch::async, [data = folders.data] {
                  return open_logged_secret_store(data);
                }).share()) {
@@ -76,6 +102,7 @@ std::unique_ptr<bridge::Router> make_router(bridge::PermissionSet permissions, S
   add_sql_commands(*router, services.sql());
   add_secrets_commands(*router, services);
   add_exit_pin_commands(*router, services.exit_pin());
+  add_printer_commands(*router, services.printer());
   return router;
 }
 

@@ -17,8 +17,9 @@ bool PermissionSet::allows(const Caller& caller, std::string_view command) const
 
 std::set<std::string, std::less<>> granted_commands() {
   return {
-      "sql.load",    "sql.execute", "sql.select",     "sql.close",       "sql.batch",
-      "secrets.get", "secrets.set", "secrets.delete", "exit_pin.status", "exit_pin.change",
+      "sql.load",      "sql.execute",    "sql.select",     "sql.close",       "sql.batch",
+      "secrets.get",   "secrets.set",    "secrets.delete", "exit_pin.status", "exit_pin.change",
+      "printer.print", "printer.status", "printer.drawer", "printer.devices", "printer.run_option",
   };
 }
 

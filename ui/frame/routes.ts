@@ -59,5 +59,10 @@ export const routes: RouteRecordRaw[] = [
     component: () => import('../cash/CashRegisterView.vue'),
   },
   { path: '/settings', name: 'settings', component: () => import('../settings/SettingsView.vue') },
+  {
+    path: '/settings/printer',
+    name: 'printer-settings',
+    component: () => import('../printing/PrinterSettingsView.vue'),
+  },
   { path: '/:unknownPath(.*)*', name: 'not-found', component: () => import('./NotFoundView.vue') },
 ]

@@ -37,6 +37,8 @@ export interface BillingCheckoutEnvironment {
   cart: BillingCart
   /** Shows the success view once the sale is recorded. */
   showSuccess: () => void
+  /** What follows a recorded sale (receipt, drawer); never awaited, so it never holds it up. */
+  afterSale?: (sale: SoldSale) => void
 }
 
 /** The payment dialog's amounts, the confirmation that records the sale, and the sale after it. */
@@ -115,8 +117,10 @@ export function createBillingCheckout(env: BillingCheckoutEnvironment) {
         )
       referenceShown.value = reference
       refusal.value = refused ?? ''
-      lastSale.value = { document, reference, at: new Date(), change: soldChange }
+      const sold = { document, reference, at: new Date(), change: soldChange }
+      lastSale.value = sold
       env.showSuccess()
+      env.afterSale?.(sold)
     } catch (error) {
       // The payment dialog stays open so the cashier can confirm again; saying so keeps the
       // cashier from taking the sale as saved.

@@ -9,11 +9,14 @@ import {
   type InjectionKey,
 } from 'vue'
 import type { TillServices } from '../frame/context'
+import type { PrinterService } from '../printing/printerService'
+import { createSaleReceiptPrinting } from '../printing/saleReceiptPrinting'
+import { tillPrinter } from '../printing/tillPrinter'
 import type { ToastKind } from '../frame/toast'
 import type { Product } from '../store/LocalStore'
 import { createBillingCart } from './billingCart'
 import { createBillingCatalogue } from './billingCatalogue'
-import { createBillingCheckout } from './billingCheckout'
+import { createBillingCheckout, type SoldSale } from './billingCheckout'
 import { readFirstScreenful, takeCatalogueAhead } from './catalogueAhead'
 import { addToCart } from './cart'
 import { createCustomerChoice } from './customerChoice'
@@ -47,6 +50,7 @@ export function createPosScreen(
   notify: (text: string, kind?: ToastKind) => void,
   settings: CartSettings,
   log: Pick<Console, 'warn'> = console,
+  printer: PrinterService = tillPrinter(),
 ) {
   const { store, sync, online, session } = services
   const isOnline = online.isOnline
@@ -66,6 +70,14 @@ export function createPosScreen(
       dialog.value = ''
     },
   })
+  const receipts = createSaleReceiptPrinting({
+    printer,
+    warehouseName: () => session.getWarehouseName(),
+    notify,
+    log,
+  })
+  /** The sold sale as its receipt shows it, with who sold it. */
+  const receiptSale = (sale: SoldSale) => ({ ...sale, cashier: userName.value })
   const checkout = createBillingCheckout({
     services,
     notify,
@@ -75,6 +87,7 @@ export function createPosScreen(
       dialog.value = 'success'
       keepCartSafely(true)
     },
+    afterSale: (sale) => void receipts.afterSale(receiptSale(sale), sale.document.offline_ref),
   })
   const held = createHeldOrders({ store, log, cart, close: () => (dialog.value = '') })
   const quickEntry = createQuickEntry({
@@ -206,6 +219,8 @@ export function createPosScreen(
     userInitials,
     dialog,
     drawer,
+    receipts,
+    receiptSale,
     ...checkout,
     ...held,
     ...customers,
