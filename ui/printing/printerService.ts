@@ -3,6 +3,7 @@ import {
   type MetaStore,
   type ReceiptSettings,
 } from '../settings/receiptSettings'
+import { defaultTillName, tillNameKey } from '../store/tillIdentity'
 import { connectionFromOption } from './printerOption'
 import {
   printerProfile,
@@ -36,6 +37,8 @@ export interface PrinterSetup {
   printer: PrinterSettings
   /** The host's target; null when receipts go through the print dialog. */
   target: ReturnType<typeof printerTarget>
+  /** For the receipt's small print. */
+  tillName: string
 }
 
 export interface PrinterEnvironment {
@@ -57,10 +60,19 @@ export function createPrinterService(env: PrinterEnvironment) {
       runOption = undefined
       throw error
     })
-    const [option, receipt] = await Promise.all([runOption, loadReceiptSettings(env.store)])
+    const [option, receipt, tillName] = await Promise.all([
+      runOption,
+      loadReceiptSettings(env.store),
+      env.store.getMeta(tillNameKey),
+    ])
     const printer = printerSettingsOf(receipt)
     if (option) printer.connection = connectionFromOption(option)
-    return { receipt, printer, target: printerTarget(printer.connection) }
+    return {
+      receipt,
+      printer,
+      target: printerTarget(printer.connection),
+      tillName: tillName ?? defaultTillName,
+    }
   }
 
   async function send(

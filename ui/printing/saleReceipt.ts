@@ -1,5 +1,6 @@
 import { formatDate } from '../frame/dates'
 import { formatMoney } from '../frame/money'
+import { receiptGst, type KeptLine } from '../sale/receiptGst'
 import type { ReceiptSettings } from '../settings/receiptSettings'
 import type { PrinterSettings } from './printerSettings'
 import type { ReceiptBlock, ReceiptDocument } from './receiptDocument'
@@ -8,11 +9,20 @@ import type { ReceiptBlock, ReceiptDocument } from './receiptDocument'
 export interface ReceiptSale {
   document: {
     customer_name: string
-    items: readonly { name: string; qty: number; unit_price: number; subtotal: number }[]
+    items: readonly (KeptLine & {
+      name: string
+      qty: number
+      unit_price: number
+      subtotal: number
+    })[]
     payments: readonly { mode: string; amount: number }[]
     subtotal: number
     discount: number
     shipping: number
+    /** GST added on top of tax-exclusive prices; 0 unless the shop adds it. */
+    tax_amount?: number
+    /** What rounding the bill to the rupee added; 0 unless the shop rounds. */
+    round_off?: number
     grand_total: number
   }
   reference: string
@@ -52,8 +62,11 @@ export function receiptHeader(settings: ReceiptSettings, warehouseName: string):
   return blocks
 }
 
-/** The shop's closing lines ("Thank you!" when it has set none), then the cut. */
-export function receiptFooter(settings: ReceiptSettings): ReceiptBlock[] {
+/**
+ * The shop's closing lines ("Thank you!" when it has set none), the till's name in the small
+ * print when known, then the cut.
+ */
+export function receiptFooter(settings: ReceiptSettings, tillName = ''): ReceiptBlock[] {
   const lines = settings.footer_lines.filter((line) => line.trim() !== '')
   return [
     { type: 'rule' },
@@ -62,9 +75,33 @@ export function receiptFooter(settings: ReceiptSettings): ReceiptBlock[] {
       text,
       align: 'center',
     })),
+    ...(tillName ? [{ type: 'text', text: tillName, align: 'center' } as ReceiptBlock] : []),
     { type: 'feed', lines: 1 },
     { type: 'cut' },
   ]
+}
+
+/** The GST the sale's prices hold, per rate, as CGST and SGST halves; nothing when none. */
+function gstSummary(
+  items: readonly KeptLine[],
+  gstin: string,
+  money: (amount: number) => string,
+): ReceiptBlock[] {
+  const gst = receiptGst(items, gstin)
+  if (!gst) return []
+  const blocks: ReceiptBlock[] = [
+    { type: 'rule' },
+    { type: 'text', text: 'GST Summary', bold: true },
+  ]
+  for (const row of gst.rows) {
+    const half = `${row.rate / 2}%`
+    blocks.push(
+      { type: 'row', left: `GST ${row.rate}% on`, right: money(row.taxable) },
+      { type: 'row', left: `  CGST ${half}`, right: money(row.cgst) },
+      { type: 'row', left: `  SGST ${half}`, right: money(row.sgst) },
+    )
+  }
+  return blocks
 }
 
 /**
@@ -76,6 +113,7 @@ export function buildSaleReceipt(
   settings: ReceiptSettings,
   looks: Looks,
   warehouseName: string,
+  { tillName = '' }: { tillName?: string } = {},
 ): ReceiptDocument {
   const money = (amount: number) => receiptMoney(amount, looks.rupee)
   const times = looks.rupee === 'text' ? 'x' : '×'
@@ -102,8 +140,10 @@ export function buildSaleReceipt(
     { type: 'row', left: 'Subtotal', right: money(sold.subtotal) },
     { type: 'row', left: 'Discount', right: `-${money(sold.discount)}` },
     { type: 'row', left: 'Shipping', right: money(sold.shipping) },
-    { type: 'row', left: 'Grand Total', right: money(sold.grand_total), bold: true },
   )
+  if (sold.tax_amount) blocks.push({ type: 'row', left: 'GST', right: money(sold.tax_amount) })
+  if (sold.round_off) blocks.push({ type: 'row', left: 'Round off', right: money(sold.round_off) })
+  blocks.push({ type: 'row', left: 'Grand Total', right: money(sold.grand_total), bold: true })
   for (const payment of sold.payments)
     blocks.push({ type: 'row', left: modeName(payment.mode), right: money(payment.amount) })
   if (sale.change !== null) blocks.push({ type: 'row', left: 'Change', right: money(sale.change) })
@@ -116,7 +156,10 @@ export function buildSaleReceipt(
       { type: 'qr', text: upiPayLink(looks.upi_id, payee, sold.grand_total) },
     )
   }
-  blocks.push(...receiptFooter(settings))
+  blocks.push(
+    ...gstSummary(sold.items, settings.gstin, money),
+    ...receiptFooter(settings, tillName),
+  )
   return { blocks }
 }
 

@@ -40,7 +40,9 @@ export function createSaleReceiptPrinting(env: SaleReceiptPrintingEnvironment) {
   const printing = ref(false)
 
   function document(current: PrinterSetup, sale: ReceiptSale) {
-    return buildSaleReceipt(sale, current.receipt, current.printer, env.warehouseName())
+    return buildSaleReceipt(sale, current.receipt, current.printer, env.warehouseName(), {
+      tillName: current.tillName,
+    })
   }
 
   async function attempt(run: () => Promise<void>): Promise<boolean> {

@@ -42,6 +42,51 @@ const texts = (blocks: readonly ReceiptBlock[]) =>
   })
 
 describe('the sale receipt', () => {
+  it('shows the GST the prices hold per rate, the added GST, the round off and the till', () => {
+    const taxed: ReceiptSale = {
+      ...sale,
+      document: {
+        ...sale.document,
+        items: [
+          { ...sale.document.items[0]!, tax_rate: 5, tax_type: 'inclusive', tax_amount: 2.57 },
+          {
+            name: 'Filter Coffee',
+            qty: 1,
+            unit_price: 100.5,
+            subtotal: 100.5,
+            tax_rate: 18,
+            tax_type: 'exclusive',
+            tax_amount: 18.09,
+          },
+        ],
+        subtotal: 154.5,
+        tax_amount: 18.09,
+        round_off: 0.41,
+        grand_total: 173,
+      },
+    }
+    const lines = texts(
+      buildSaleReceipt(taxed, settings, defaultPrinterSettings, 'W', { tillName: 'Till 2' }).blocks,
+    )
+    const from = lines.indexOf('Shipping | ₹0.00')
+    expect(lines.slice(from + 1, from + 4)).toEqual([
+      'GST | ₹18.09',
+      'Round off | ₹0.41',
+      'Grand Total | ₹173.00',
+    ])
+    const summary = lines.indexOf('GST Summary')
+    expect(lines.slice(summary, summary + 7)).toEqual([
+      'GST Summary',
+      'GST 5% on | ₹51.43',
+      '  CGST 2.5% | ₹1.29',
+      '  SGST 2.5% | ₹1.28',
+      'GST 18% on | ₹100.50',
+      '  CGST 9% | ₹9.05',
+      '  SGST 9% | ₹9.04',
+    ])
+    expect(lines.slice(-3)).toEqual(['Till 2', '[feed]', '[cut]'])
+  })
+
   it('holds the header, the sale, its lines, totals, payments and change, footer and cut', () => {
     const { blocks } = buildSaleReceipt(sale, settings, defaultPrinterSettings, 'Main Warehouse')
     expect(texts(blocks)).toEqual([
