@@ -65,6 +65,21 @@ TEST_F(ShiftTest, KeepsAShiftOnceHoweverOftenItIsSent) {
   EXPECT_EQ(shifts.at(0).at("body").at("movements").size(), 3U);
 }
 
+TEST_F(ShiftTest, KeysAShiftByItsTillAndReference) {
+  const std::string ref = "SHIFT-20261217-093000-0042";
+  const json first = with(closed_shift(ref), {{"till_id", "a1"}});
+  ASSERT_EQ(post(first).status, 200);
+  ASSERT_EQ(post(with(closed_shift(ref), {{"till_id", "b2"}})).status, 200);
+  ASSERT_EQ(post(first).status, 200);
+  ASSERT_EQ(post(closed_shift(ref)).status, 200);
+  const json shifts = stored();
+  ASSERT_EQ(shifts.size(), 3U);
+  EXPECT_EQ(shifts.at(0).at("till_id"), "a1");
+  EXPECT_EQ(shifts.at(1).at("till_id"), "b2");
+  EXPECT_TRUE(shifts.at(2).at("till_id").is_null());
+  EXPECT_EQ(post(with(closed_shift(ref), {{"till_id", 7}})).status, 422);
+}
+
 TEST_F(ShiftTest, RefusesFiguresThatDoNotAddUp) {
   const json cases[] = {
       {{"expected_cash", 3275}, {"difference", -10}},

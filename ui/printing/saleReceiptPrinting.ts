@@ -98,16 +98,25 @@ export function createSaleReceiptPrinting(env: SaleReceiptPrintingEnvironment) {
    * on a cash sale. Never holds up the success view; the drawer's failure is a warning only.
    */
   async function afterSale(sale: ReceiptSale, offlineRef: string): Promise<void> {
-    let current: PrinterSetup
-    try {
-      current = await printer.setup()
-    } catch (error) {
-      env.log.warn('printing: the printer settings could not be read', error)
-      return
-    }
-    if (!current.target) return
+    const current = await setupOrNone()
+    if (!current?.target) return
     if (current.printer.auto_print) await printSale(current, sale, offlineRef)
     if (takesCash(sale) && current.printer.open_drawer_on_cash) await kickDrawer(current)
+  }
+
+  /** Cash handed back on a return opens the drawer as a cash sale does; a warning only. */
+  async function afterCashRefund(): Promise<void> {
+    const current = await setupOrNone()
+    if (current?.target && current.printer.open_drawer_on_cash) await kickDrawer(current)
+  }
+
+  async function setupOrNone(): Promise<PrinterSetup | null> {
+    try {
+      return await printer.setup()
+    } catch (error) {
+      env.log.warn('printing: the printer settings could not be read', error)
+      return null
+    }
   }
 
   async function kickDrawer(current: PrinterSetup): Promise<void> {
@@ -159,7 +168,16 @@ export function createSaleReceiptPrinting(env: SaleReceiptPrintingEnvironment) {
     failure.value = null
   }
 
-  return { failure, printing, afterSale, printReceipt, reprint, openDrawer, dismiss }
+  return {
+    failure,
+    printing,
+    afterSale,
+    afterCashRefund,
+    printReceipt,
+    reprint,
+    openDrawer,
+    dismiss,
+  }
 }
 
 export type SaleReceiptPrinting = ReturnType<typeof createSaleReceiptPrinting>

@@ -30,6 +30,8 @@ export interface ReturnScreenEnvironment {
   >
   notify: (text: string, kind?: ToastKind) => void
   log: Pick<Console, 'warn'>
+  /** Once a cash refund is recorded: the drawer opens for it. */
+  afterCashRefund?: () => void
 }
 
 /** The return screen's state: the bill, the quantities chosen, the refund, and the confirmation. */
@@ -110,6 +112,7 @@ export function createReturnScreen(env: ReturnScreenEnvironment) {
         return
       }
       done.value = { bill: of, document, reference: recorded.reference, at: new Date() }
+      if (mode.value === 'cash') env.afterCashRefund?.()
     } catch (error) {
       log.warn('returns: the return could not be recorded; nothing was written', error)
       notify(`Return not saved: ${localFaultMessage(error)}`, 'error')

@@ -77,7 +77,6 @@ function memoryStore(sales: PendingSale[] = []) {
     saveCustomers: async (list: readonly CustomerInput[]) => {
       store.customers = list
     },
-    getTillId: async () => TEST_TILL_ID,
     ...memoryStock([], [], calls),
     ...memoryShifts([], {}, calls),
   } satisfies SyncStore & Record<string, unknown>

@@ -5,6 +5,7 @@ import { shiftCallMissing } from './shiftUpload'
 import { createSyncService } from './SyncService'
 import { fakeHttp, type FakeReply, type SeenRequest } from './testing/fakeHttp'
 import { memoryQueue } from './testing/memoryQueue'
+import { TEST_TILL_ID } from './testing/memory'
 import { memoryShifts } from './testing/shiftStore'
 
 const API = 'http://hq.test/api/v1'
@@ -86,6 +87,7 @@ describe('the upload of closed shifts', () => {
       'shift 2 synced',
     ])
     expect(requests[1]?.body).toMatchObject({
+      till_id: TEST_TILL_ID,
       shift_ref: 'SHIFT-20261217-090010-0041',
       opening_float: 2000,
       cash_sales: 740,

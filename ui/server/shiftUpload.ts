@@ -7,16 +7,20 @@ import { timeLimits } from './timeLimits'
 
 export type ShiftUploadStore = Pick<
   typeof LocalStore,
-  'getUnsentShifts' | 'getShiftActivity' | 'markShiftSynced' | 'markShiftRefused'
+  'getUnsentShifts' | 'getShiftActivity' | 'markShiftSynced' | 'markShiftRefused' | 'getTillId'
 >
 
 /** What a back office without the shift call answers, kept beside each shift it did not take. */
 export const shiftCallMissing = 'The server does not accept shift reports'
 
-/** What the back office gets of a closed shift: its record, its figures and its movements. */
-export function shiftBody(shift: Shift, activity: ShiftActivity) {
+/**
+ * What the back office gets of a closed shift: its record, its figures and its movements, under
+ * the till's id (shift references are unique only within a till).
+ */
+export function shiftBody(shift: Shift, activity: ShiftActivity, tillId: string) {
   const figures = shiftFigures(shift.opening_float, activity.sales, activity.movements)
   return {
+    till_id: tillId,
     shift_ref: shift.shift_ref,
     opened_at: shift.opened_at,
     opened_by: shift.opened_by,
@@ -57,11 +61,13 @@ export async function uploadShifts(
   store: ShiftUploadStore,
 ): Promise<{ callMissing: boolean }> {
   const unsent = await store.getUnsentShifts()
+  if (unsent.length === 0) return { callMissing: false }
+  const tillId = await store.getTillId()
   for (const [index, shift] of unsent.entries()) {
     const activity = await store.getShiftActivity(shift.id)
     try {
       readBody(
-        await http.post<unknown>(`${apiRoot}/pos/shifts`, shiftBody(shift, activity), {
+        await http.post<unknown>(`${apiRoot}/pos/shifts`, shiftBody(shift, activity, tillId), {
           timeout: timeLimits.upload,
         }),
       )

@@ -90,13 +90,15 @@ CREATE TABLE IF NOT EXISTS product_refs (
   product_ref TEXT PRIMARY KEY,
   product_id INTEGER NOT NULL REFERENCES products(id)
 );
--- A till's closed shift, by the till's reference: a repeated upload answers the same record.
+-- A till's closed shift, by the till and its reference: a repeated upload answers the same record.
 CREATE TABLE IF NOT EXISTS shifts (
   id INTEGER PRIMARY KEY,
-  shift_ref TEXT NOT NULL UNIQUE,
+  till_id TEXT NOT NULL DEFAULT '',  -- empty for a till that names none
+  shift_ref TEXT NOT NULL,
   user_id INTEGER NOT NULL REFERENCES users(id),
   received_at TEXT NOT NULL,
-  body TEXT NOT NULL
+  body TEXT NOT NULL,
+  UNIQUE (till_id, shift_ref)
 );
 )sql");
   create_orders_table(db);

@@ -11,6 +11,7 @@ namespace hq {
 // A till's closed shift as hq keeps it: the body as received, under the till's reference.
 struct StoredShift {
   std::int64_t id = 0;
+  std::string till_id;  // empty for a till that names none
   std::string shift_ref;
   std::int64_t user_id = 0;
   std::string received_at;
@@ -21,8 +22,9 @@ class ShiftBook {
  public:
   explicit ShiftBook(Database& db) : db_(db) {}
 
-  // Stores the shift once per reference; a repeat answers the record stored first.
-  StoredShift save(const std::string& shift_ref, const std::string& body, std::int64_t user_id);
+  // Stores the shift once per till and reference; a repeat answers the record stored first.
+  StoredShift save(const std::string& till_id, const std::string& shift_ref,
+                   const std::string& body, std::int64_t user_id);
   std::vector<StoredShift> all();
 
  private:

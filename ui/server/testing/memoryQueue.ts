@@ -42,7 +42,6 @@ export function memoryQueue(events: string[] = []) {
     getUnsentProductIds: vi.fn(async () => [] as number[]),
     mergeProducts: vi.fn(async () => {}),
     saveCustomers: vi.fn(async () => {}),
-    getTillId: vi.fn(async () => TEST_TILL_ID),
     ...memoryStock(),
     ...memoryShifts(),
   } satisfies SyncStore & Record<string, unknown>

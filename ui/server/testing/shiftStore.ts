@@ -1,5 +1,6 @@
 import type { Shift, ShiftActivity } from '../../store/LocalStore'
 import type { ShiftUploadStore } from '../shiftUpload'
+import { TEST_TILL_ID } from './memory'
 
 /** Closed shifts and their activity in memory, as the upload sees them; marks go to `calls`. */
 export function memoryShifts(
@@ -12,6 +13,7 @@ export function memoryShifts(
     getUnsentShifts: async () =>
       shifts.filter((shift) => shift.closed_at !== null && shift.synced === 0),
     getShiftActivity: async (shiftId: number) => activity[shiftId] ?? { sales: [], movements: [] },
+    getTillId: async () => TEST_TILL_ID,
     markShiftSynced: async (shiftId: number) => {
       calls.push(`shift ${shiftId} synced`)
       Object.assign(
