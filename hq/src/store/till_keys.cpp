@@ -27,8 +27,13 @@ std::string orders_table(const std::string& name) {
 }
 
 constexpr const char* kOrderIndex =
-    "CREATE INDEX IF NOT EXISTS orders_by_customer ON orders(customer_id);"
-    "CREATE INDEX IF NOT EXISTS orders_by_bill ON orders(till_id, return_of);";
+    "CREATE INDEX IF NOT EXISTS orders_by_customer ON orders(customer_id);";
+
+// A return's bill and its earlier returns are looked up within the till; made once the table has
+// the till's column, which a file of an earlier build gains only by the rebuild below.
+void index_returns(Database& db) {
+  db.exec("CREATE INDEX IF NOT EXISTS orders_by_bill ON orders(till_id, return_of)");
+}
 
 }  // namespace
 
@@ -36,6 +41,7 @@ void create_orders_table(Database& db) { db.exec(orders_table("orders") + kOrder
 
 void key_orders_by_till(Database& db) {
   if (Statement(db, "SELECT 1 FROM pragma_table_info('orders') WHERE name = 'till_id'").step()) {
+    index_returns(db);
     return;
   }
   // SQLite cannot drop a column's UNIQUE constraint, so the table is built anew and the rows
@@ -59,6 +65,7 @@ ALTER TABLE orders_by_till RENAME TO orders;
     throw;
   }
   db.exec("PRAGMA foreign_keys=ON");
+  index_returns(db);
 }
 
 }  // namespace hq
