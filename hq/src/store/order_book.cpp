@@ -81,8 +81,7 @@ ReturnBasis OrderBook::return_basis(const std::string& till_id, const std::strin
   if (bill.step()) {
     basis.bill_body = bill.text(0);
   }
-  Statement earlier(db_,
-                    "SELECT body FROM orders WHERE till_id = ? AND return_of = ? ORDER BY id");
+  Statement earlier(db_, "SELECT body FROM orders WHERE till_id = ? AND return_of = ? ORDER BY id");
   earlier.bind(1, till_id).bind(2, bill_ref);
   while (earlier.step()) {
     basis.earlier_returns.push_back(earlier.text(0));
