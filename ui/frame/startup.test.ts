@@ -20,8 +20,14 @@ async function startIn(path: string, secrets: Record<string, string> | null) {
         return secrets[args['key'] as string] ?? null
       }
       if (command === 'sql.load') return 'sqlite:tillora-pos.db'
-      if (command === 'sql.select')
-        return /COUNT/.test(args['query'] as string) ? [{ columns: ['cnt'], rows: [[0]] }] : []
+      if (command === 'sql.select') {
+        const query = args['query'] as string
+        if (/COUNT/.test(query)) return [{ columns: ['cnt'], rows: [[0]] }]
+        // The till's identity, which the opening makes before anything reads the store.
+        if (/FROM meta WHERE key IN/.test(query))
+          return [{ columns: ['key', 'value'], rows: [['till_id', 'a'.repeat(32)]] }]
+        return []
+      }
       if (command === 'sql.execute') return [0, 0]
       if (command === 'sql.batch') return [0, 0]
       throw new Error(`Command ${command} not allowed by ACL`)

@@ -70,7 +70,7 @@ it('opens once, and runs no statement of any caller before the tables and their 
   ])
   const opening = [
     'load',
-    ...Array<string>(6).fill('create'),
+    ...Array<string>(8).fill('create'),
     'SELECT name FROM pragma_table_info(?)',
     'ALTER TABLE pending_sales ADD COLUMN warehouse_id INTEGER',
     'ALTER TABLE pending_sales ADD COLUMN staff_user_id INTEGER',
@@ -78,6 +78,7 @@ it('opens once, and runs no statement of any caller before the tables and their 
     'ALTER TABLE pending_sales ADD COLUMN round_off REAL',
     'ALTER TABLE pending_sales ADD COLUMN return_of TEXT',
     'ALTER TABLE pending_sales ADD COLUMN till_id TEXT',
+    'ALTER TABLE pending_sales ADD COLUMN shift_id INTEGER',
     'SELECT name FROM pragma_table_info(?)',
     'ALTER TABLE products ADD COLUMN product_ref TEXT',
     'ALTER TABLE products ADD COLUMN opening_stock REAL',
