@@ -175,14 +175,8 @@ async function runOnce(
   return (await localSales(pair.till.bridge, pair.db)).filter((row) => !known.has(row.id))
 }
 
-/** One pair of till and hq doing `runs` runs of the case in turn. */
-async function runLane(
-  work: Workspace,
-  silent: SilentCase,
-  runs: number,
-  lane: number,
-): Promise<Figures> {
-  const pair = await startPair(work, `${silent.name}-${lane + 1}`)
+async function runCase(work: Workspace, silent: SilentCase, runs: number): Promise<Figures> {
+  const pair = await startPair(work, silent.name)
   const figures: Figures = {
     tally: sum([]),
     failed: 0,
@@ -204,8 +198,7 @@ async function runLane(
         )
         figures.failed += rows.filter((row) => row.sync_failed === 1).length
       } catch (error) {
-        const failure = error instanceof Error ? error.message : String(error)
-        figures.failures.push(`pair ${lane + 1}, run ${run + 1}: ${failure}`)
+        figures.failures.push(`run ${run + 1}: ${error instanceof Error ? error.message : error}`)
         if (silent.name === 'frozen') process.kill(pair.hq.running.pid, 'SIGCONT')
       }
     }
@@ -215,39 +208,6 @@ async function runLane(
   }
   figures.tally = sum(tallies)
   return figures
-}
-
-function merged(lanes: Figures[]): Figures {
-  const answers: Figures['answers'] = new Map()
-  for (const lane of lanes) {
-    for (const [press, seen] of lane.answers) {
-      const all = answers.get(press) ?? { shown: new Set<string>(), ms: [] }
-      seen.shown.forEach((text) => all.shown.add(text))
-      all.ms.push(...seen.ms)
-      answers.set(press, all)
-    }
-  }
-  return {
-    tally: sum(lanes.map((lane) => lane.tally)),
-    failed: lanes.reduce((total, lane) => total + lane.failed, 0),
-    queueLeft: lanes.reduce((total, lane) => total + lane.queueLeft, 0),
-    catalogueKept: lanes.every((lane) => lane.catalogueKept),
-    answers,
-    failures: lanes.flatMap((lane) => lane.failures),
-  }
-}
-
-// A run mostly waits out a time limit (up to 120 s), so a case's runs are shared among pairs
-// that run side by side, each with its own till, hq and data.
-const pairsAtOnce = 5
-
-async function runCase(work: Workspace, silent: SilentCase, runs: number): Promise<Figures> {
-  const pairs = Math.min(pairsAtOnce, runs)
-  const counts = Array.from(
-    { length: pairs },
-    (_, lane) => Math.floor(runs / pairs) + (lane < runs % pairs ? 1 : 0),
-  )
-  return merged(await Promise.all(counts.map((count, lane) => runLane(work, silent, count, lane))))
 }
 
 const seconds = (ms: number) => `${(ms / 1000).toFixed(1)} s`
