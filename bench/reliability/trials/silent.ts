@@ -1,5 +1,5 @@
 import type { Page } from '@playwright/test'
-import { card, openTill, type TillPage } from '../browser'
+import { card, launchBrowser, openTill, type TillPage } from '../browser'
 import { sum, type Tally } from '../ledger'
 import { localSales, queueSales, saleRefs, unsyncedCount, type LocalSale } from '../queue'
 import { table } from '../results'
@@ -26,6 +26,8 @@ interface SilentCase {
   recover(pair: Pair, since: number): Promise<void>
   /** Whether the trial may wait on hq's held calls (a stopped hq answers no control either). */
   watchable: boolean
+  /** Pairs sharing the case's runs: a run that waits out the 120 s download limit is the longest. */
+  lanes: number
 }
 
 const cases: SilentCase[] = [
@@ -36,6 +38,7 @@ const cases: SilentCase[] = [
     fall: (pair) => pair.hq.hq.silence({ path: savePath }),
     recover: (pair) => pair.hq.hq.speak(),
     watchable: true,
+    lanes: 1,
   },
   {
     name: 'silent-after-store',
@@ -44,6 +47,7 @@ const cases: SilentCase[] = [
     fall: (pair) => pair.hq.hq.silence({ path: savePath, afterStore: true }),
     recover: (pair) => pair.hq.hq.speak(),
     watchable: true,
+    lanes: 1,
   },
   {
     name: 'silent-catalogue',
@@ -52,6 +56,7 @@ const cases: SilentCase[] = [
     fall: (pair) => pair.hq.hq.silence({ path: '/api/v1/pos/products' }),
     recover: (pair) => pair.hq.hq.speak(),
     watchable: true,
+    lanes: 2,
   },
   {
     name: 'frozen',
@@ -63,6 +68,7 @@ const cases: SilentCase[] = [
       process.kill(pair.hq.running.pid, 'SIGCONT')
     },
     watchable: false,
+    lanes: 1,
   },
 ]
 
@@ -175,8 +181,16 @@ async function runOnce(
   return (await localSales(pair.till.bridge, pair.db)).filter((row) => !known.has(row.id))
 }
 
-async function runCase(work: Workspace, silent: SilentCase, runs: number): Promise<Figures> {
-  const pair = await startPair(work, silent.name)
+/** One till and hq pair, with a browser of its own, doing `runs` runs of the case in turn. */
+async function runLane(
+  work: Workspace,
+  silent: SilentCase,
+  runs: number,
+  lane: string,
+): Promise<Figures> {
+  // Pages of pairs that run side by side never share a browser, whose timers one busy page
+  // could hold back for another.
+  const own: Workspace = { ...work, browser: await launchBrowser() }
   const figures: Figures = {
     tally: sum([]),
     failed: 0,
@@ -187,37 +201,80 @@ async function runCase(work: Workspace, silent: SilentCase, runs: number): Promi
   }
   const tallies: Tally[] = []
   try {
-    for (let run = 0; run < runs; run++) {
-      try {
-        const rows = await runOnce(work, pair, silent, figures, run)
-        tallies.push(
-          await compare(
-            pair,
-            rows.map((row) => row.offline_ref),
-          ),
-        )
-        figures.failed += rows.filter((row) => row.sync_failed === 1).length
-      } catch (error) {
-        figures.failures.push(`run ${run + 1}: ${error instanceof Error ? error.message : error}`)
-        if (silent.name === 'frozen') process.kill(pair.hq.running.pid, 'SIGCONT')
+    const pair = await startPair(own, lane)
+    try {
+      for (let run = 0; run < runs; run++) {
+        try {
+          const rows = await runOnce(own, pair, silent, figures, run)
+          tallies.push(
+            await compare(
+              pair,
+              rows.map((row) => row.offline_ref),
+            ),
+          )
+          figures.failed += rows.filter((row) => row.sync_failed === 1).length
+        } catch (error) {
+          const failure = error instanceof Error ? error.message : String(error)
+          figures.failures.push(`${lane}, run ${run + 1}: ${failure}`)
+          if (silent.name === 'frozen') process.kill(pair.hq.running.pid, 'SIGCONT')
+        }
       }
+      figures.queueLeft = await unsyncedCount(pair.till.bridge, pair.db)
+    } finally {
+      await pair.stop()
     }
-    figures.queueLeft = await unsyncedCount(pair.till.bridge, pair.db)
   } finally {
-    await pair.stop()
+    await own.browser.close()
   }
   figures.tally = sum(tallies)
   return figures
 }
 
+function merged(lanes: Figures[]): Figures {
+  const answers: Figures['answers'] = new Map()
+  for (const lane of lanes) {
+    for (const [press, seen] of lane.answers) {
+      const all = answers.get(press) ?? { shown: new Set<string>(), ms: [] }
+      seen.shown.forEach((text) => all.shown.add(text))
+      all.ms.push(...seen.ms)
+      answers.set(press, all)
+    }
+  }
+  return {
+    tally: sum(lanes.map((lane) => lane.tally)),
+    failed: lanes.reduce((total, lane) => total + lane.failed, 0),
+    queueLeft: lanes.reduce((total, lane) => total + lane.queueLeft, 0),
+    catalogueKept: lanes.every((lane) => lane.catalogueKept),
+    answers,
+    failures: lanes.flatMap((lane) => lane.failures),
+  }
+}
+
+/** The case's runs shared among its lanes. */
+async function runCase(work: Workspace, silent: SilentCase, runs: number): Promise<Figures> {
+  const lanes = Math.min(silent.lanes, runs)
+  const counts = Array.from(
+    { length: lanes },
+    (_, lane) => Math.floor(runs / lanes) + (lane < runs % lanes ? 1 : 0),
+  )
+  return merged(
+    await Promise.all(
+      counts.map((count, lane) =>
+        runLane(work, silent, count, lanes > 1 ? `${silent.name}-${lane + 1}` : silent.name),
+      ),
+    ),
+  )
+}
+
 const seconds = (ms: number) => `${(ms / 1000).toFixed(1)} s`
 
-/** Every case `runs` times; each case has a till and hq of its own. */
+/** Every case `runs` times, the cases side by side; each lane has a till and hq of its own. */
 export async function silentServer(work: Workspace, runs: number): Promise<string[]> {
   const rows: (string | number)[][] = []
   const notes: string[] = []
-  for (const silent of cases) {
-    const figures = await runCase(work, silent, runs)
+  const everyCase = await Promise.all(cases.map((silent) => runCase(work, silent, runs)))
+  for (const [index, silent] of cases.entries()) {
+    const figures = everyCase[index]!
     const { tally } = figures
     for (const press of silent.presses) {
       const seen = figures.answers.get(press)
@@ -236,7 +293,7 @@ export async function silentServer(work: Workspace, runs: number): Promise<strin
         press === 'Sync Product' ? (figures.catalogueKept ? 'kept' : 'changed') : '',
       ])
     }
-    notes.push(...figures.failures.map((failure) => `- ${silent.name}, ${failure}`))
+    notes.push(...figures.failures.map((failure) => `- ${failure}`))
   }
   return [
     '### A back office that stops answering',
