@@ -70,11 +70,18 @@ function tillProcesses(dataDir) {
     }
   })
   if (!host) throw new Error(`no till runs with ${dataDir}`)
-  const children = pids.filter((pid) => stat(pid)?.ppid === Number(host))
-  return { host, children }
+  // Below it at any depth: a sandbox puts a launcher between the till and its web process.
+  const parents = new Map(pids.map((pid) => [pid, String(stat(pid)?.ppid)]))
+  const under = (pid) => {
+    for (let up = parents.get(pid); up !== undefined; up = parents.get(up)) {
+      if (up === host) return true
+    }
+    return false
+  }
+  return { host, children: pids.filter(under) }
 }
 
-// CPU milliseconds of the host and of its children together, now.
+// CPU milliseconds of the host, and of the processes under it together, now.
 function cpuNow(processes) {
   const ms = (pid) => ((stat(pid)?.cpu ?? 0) * 1000) / ticksPerSecond
   return {
