@@ -20,18 +20,12 @@ const callsPerFigure = 200
 
 export async function run(count: number, repeats: number, searches: string[]): Promise<Timings> {
   const db = await LocalStore.init()
-  const products = catalogue(count)
   const timings: Timings = {
-    replace_ms: [],
+    replace_ms: await replaceCatalogue(count, repeats),
     search_ms: {},
     search_rows: {},
     decode_ms: [],
     command_ms: [],
-  }
-  for (let i = 0; i < repeats; i++) {
-    const start = performance.now()
-    await LocalStore.saveProducts(products)
-    timings.replace_ms.push(performance.now() - start)
   }
   for (const search of searches) {
     const times: number[] = []
@@ -43,18 +37,7 @@ export async function run(count: number, repeats: number, searches: string[]): P
     }
     timings.search_ms[search] = times
   }
-  // The page's own share of the whole-catalogue read, which no host or transport can remove: the
-  // engine's JSON.parse of the same rows' object-form text, fetched once beforehand. The text is
-  // the answer written out again by the page: the host's values and shape, only a whole REAL lacks
-  // the host's ".0".
-  const { query, values } = productQuery({ search: '' })
-  const answer = JSON.stringify(await invoke<Product[]>('sql.select', { db: db.db, query, values }))
-  for (let i = 0; i < repeats; i++) {
-    const start = performance.now()
-    const rows = JSON.parse(answer) as Product[]
-    timings.decode_ms.push(performance.now() - start)
-    if (rows.length !== count) throw new Error(`parsed ${rows.length} products of ${count}`)
-  }
+  timings.decode_ms = await parseWhole(count, repeats)
   // What one command costs by itself: the floor under every store operation. A page's clock is
   // coarser than one call, so each figure is the mean of a run of calls.
   for (let i = 0; i < repeats; i++) {
@@ -63,4 +46,49 @@ export async function run(count: number, repeats: number, searches: string[]): P
     timings.command_ms.push((performance.now() - start) / callsPerFigure)
   }
   return timings
+}
+
+// The catalogue's replacement, its whole read and the read's parse floor, each by itself: short
+// enough to run many times over, alternating the builds or settings compared, and three calls, so
+// that a driver can take each one's CPU time apart.
+export async function replaceCatalogue(count: number, repeats: number): Promise<number[]> {
+  await LocalStore.init()
+  const products = catalogue(count)
+  const times: number[] = []
+  for (let i = 0; i < repeats; i++) {
+    const start = performance.now()
+    await LocalStore.saveProducts(products)
+    times.push(performance.now() - start)
+  }
+  return times
+}
+
+export async function readWhole(count: number, repeats: number): Promise<number[]> {
+  await LocalStore.init()
+  const times: number[] = []
+  for (let i = 0; i < repeats; i++) {
+    const start = performance.now()
+    const rows = await LocalStore.getProducts({ search: '' })
+    times.push(performance.now() - start)
+    if (rows.length !== count) throw new Error(`read ${rows.length} products of ${count}`)
+  }
+  return times
+}
+
+// The page's own share of the whole-catalogue read, which no host or transport can remove: the
+// engine's JSON.parse of the same rows' object-form text, fetched once beforehand. The text is
+// the answer written out again by the page: the host's values and shape, only a whole REAL lacks
+// the host's ".0".
+export async function parseWhole(count: number, repeats: number): Promise<number[]> {
+  const db = await LocalStore.init()
+  const { query, values } = productQuery({ search: '' })
+  const answer = JSON.stringify(await invoke<Product[]>('sql.select', { db: db.db, query, values }))
+  const times: number[] = []
+  for (let i = 0; i < repeats; i++) {
+    const start = performance.now()
+    const rows = JSON.parse(answer) as Product[]
+    times.push(performance.now() - start)
+    if (rows.length !== count) throw new Error(`parsed ${rows.length} products of ${count}`)
+  }
+  return times
 }

@@ -41,10 +41,14 @@ async function until(what, check, seconds) {
 }
 
 // Runs `body` (a function of `execute(script, args)` and `command(method, path, body)`, a
-// WebDriver command of the session) against a fresh window of the till; `args` go to the till too.
-export async function inWindow(binary, dataDir, body, args = []) {
+// WebDriver command of the session) against a fresh window of the till; `args` go to the till too,
+// and `env` into its environment.
+export async function inWindow(binary, dataDir, body, args = [], env = {}) {
   const port = await freePort()
-  const driver = spawn('WebKitWebDriver', [`--port=${port}`], { stdio: 'ignore' })
+  const driver = spawn('WebKitWebDriver', [`--port=${port}`], {
+    stdio: 'ignore',
+    env: { ...process.env, ...env },
+  })
   const base = `http://127.0.0.1:${port}`
   let session
   try {
