@@ -13,7 +13,7 @@ debian_packages=(
   libqrencode-dev fonts-lohit-deva fonts-lohit-taml
   libgtest-dev libgmock-dev
   clang-format clang-tidy
-  xvfb xauth dbus dbus-x11 gnome-keyring
+  xvfb xauth dbus dbus-x11 gnome-keyring libx11-dev libxtst-dev
   chromium
   fonts-dejavu-core fonts-noto-color-emoji
   poppler-utils

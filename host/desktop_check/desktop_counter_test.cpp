@@ -1,21 +1,16 @@
 #include <gtest/gtest.h>
-#include <httplib.h>
 #include <signal.h>
 
 #include <algorithm>
-#include <chrono>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <regex>
-#include <stdexcept>
 #include <string>
 
-#include "child_process.hpp"
 #include "process_tree.hpp"
 #include "screen_picture.hpp"
-#include "temp_folder.hpp"
-#include "webdriver_client.hpp"
+#include "signed_in_till.hpp"
 #include "webdriver_session.hpp"
 
 // The till at the counter: the window loads its interface again after its web process dies, and on
@@ -24,83 +19,52 @@ namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
-using tillora::desktop_check::ChildProcess;
 using tillora::desktop_check::descendants_named;
 using tillora::desktop_check::eventually;
+using tillora::desktop_check::kScreenLimit;
 using tillora::desktop_check::required_environment;
+using tillora::desktop_check::share_differing;
+using tillora::desktop_check::SignedInTill;
 using tillora::desktop_check::take_screen_picture;
-using tillora::desktop_check::TempFolder;
-using tillora::desktop_check::WebDriverClient;
-using tillora::desktop_check::WebDriverProcess;
-using namespace std::chrono_literals;
-
-constexpr const char* kEmail = "cashier@tillora.test";
-constexpr const char* kPassword = "desktop-check-7731";
-// Limits only for a run that has gone wrong; a healthy one is far quicker.
-constexpr auto kStartLimit = 90s;
-constexpr auto kScreenLimit = 60s;
-
-// hq, the driver and a till signed in on its dashboard, for one test.
-class SignedInTill {
- public:
-  explicit SignedInTill(const std::string& logs_name)
-      : logs_(fs::path(required_environment("TILLORA_TEST_RESULTS")) / logs_name),
-        hq_({required_environment("TILLORA_HQ_BINARY"), "--port", "0", "--seed", "demo",
-             "--demo-email", kEmail, "--demo-password", kPassword},
-            logs_ / "hq.log"),
-        driver_(logs_ / "webdriver.log"),
-        browser_(driver_.port()) {
-    const std::string hq_url = hq_.wait_for_output(
-        std::regex(R"(tillora-hq listening on (http://127\.0\.0\.1:\d+))"), kStartLimit);
-    tillora::desktop_check::start_till_session(
-        browser_,
-        {required_environment("TILLORA_POS_BINARY"),
-         {"--server", hq_url, "--data-dir", data_.path().string()}},
-        kStartLimit);
-    browser_.type(element("#login-email"), kEmail);
-    browser_.type(element("#login-password"), kPassword);
-    browser_.click(element("button.submit"));
-    element("h1 .highlight");
-  }
-
-  std::string element(const std::string& css) {
-    return tillora::desktop_check::wait_for_element(browser_, css, kScreenLimit);
-  }
-
-  WebDriverClient& browser() { return browser_; }
-  [[nodiscard]] pid_t driver_pid() const { return driver_.pid(); }
-  [[nodiscard]] const fs::path& data() const { return data_.path(); }
-
- private:
-  fs::path logs_;
-  TempFolder data_{"tillora-counter"};
-  ChildProcess hq_;
-  WebDriverProcess driver_;
-  WebDriverClient browser_;
-};
 
 // WebKit ends a WebDriver session with the web process it drove, so the check sees the window's
-// recovery from outside: the till lives on, a new web process starts under it and the log says
-// the interface was loaded again. What the reloaded page shows (signed in, the notice) is the
-// dashboard's own test.
+// recovery from outside: the till lives on, a new web process starts under it, the log says the
+// interface was loaded again, and the screen shows the dashboard again. The notice the reloaded
+// dashboard shows is the dashboard's own test.
 TEST(DesktopCounter, LoadsTheInterfaceAgainAfterTheWebProcessDies) {
   SignedInTill till("desktop-crash");
+  till.wait_for_text("products available");
+  const auto dashboard = take_screen_picture();
   const auto killed = descendants_named(till.driver_pid(), "WebKitWebProces");
   ASSERT_FALSE(killed.empty()) << "no web process under the driver";
   for (const pid_t pid : killed) {
     ASSERT_EQ(::kill(pid, SIGKILL), 0) << pid;
   }
-  const auto log_file = till.data() / "log" / "tillora-pos.log";
-  std::string logged;
-  eventually(
-      [&] {
-        std::ifstream log(log_file);
-        logged.assign(std::istreambuf_iterator<char>(log), std::istreambuf_iterator<char>());
-        return logged.find(
-                   "warning window: the web process crashed; loading the interface "
-                   "again") != std::string::npos;
-      },
-      kScreenLimit, "the log line of the reload");
+  // Signed in on the dashboard again: the dead page's last picture stays on the screen until the
+  // new page draws, so the screen must first change wholesale (the new page starting) and then
+  // come back to what it showed before the crash (the notice and the sync line aside), not to the
+  // sign-in screen or the Restart page.
+  double differing = 1.0;
+  bool redrawn = false;
+  tillora::desktop_check::ScreenPicture now;
+  const auto results = fs::path(required_environment("TILLORA_TEST_RESULTS"));
+  try {
+    eventually(
+        [&] {
+          now = take_screen_picture(false);
+          differing = share_differing(dashboard, now);
+          redrawn = redrawn || differing > 0.25;
+          return redrawn && differing < 0.05;
+        },
+        kScreenLimit, "the dashboard on the screen again");
+  } catch (const std::exception& error) {
+    std::ofstream(results / "desktop-crash-before.png", std::ios::binary) << dashboard.png;
+    std::ofstream(results / "desktop-crash-after.png", std::ios::binary)
+        << take_screen_picture().png;
+    FAIL() << error.what() << ": " << (redrawn ? "" : "never redrawn; ") << differing * 100
+           << " % of the screen differs from before the crash";
+  }
+  till.wait_for_log("warning window: the web process crashed; loading the interface again");
   eventually(
       [&] {
         for (const pid_t pid : descendants_named(till.driver_pid(), "WebKitWebProces")) {
@@ -113,6 +77,7 @@ TEST(DesktopCounter, LoadsTheInterfaceAgainAfterTheWebProcessDies) {
       kScreenLimit, "a new web process");
   EXPECT_FALSE(descendants_named(till.driver_pid(), "tillora-pos").empty())
       << "the till ended with its page";
+  const std::string logged = till.log();
   EXPECT_EQ(logged.find("Restart page"), std::string::npos) << logged;
 }
 

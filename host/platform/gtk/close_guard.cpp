@@ -88,7 +88,8 @@ void CloseGuard::ask(std::optional<int> queued) {
   question_ = close_question(kiosk_, queued, kiosk_ && pin_.is_set());
   log::info("window", "closing asked with " +
                           (queued ? std::to_string(*queued) : std::string("an unknown number of")) +
-                          " sales queued");
+                          " sales queued" +
+                          (question_.ask ? ": \"" + question_.title + "\"" : std::string()));
   if (!question_.ask) {
     close_now();
     return;
