@@ -3,8 +3,8 @@ import { expect, test, type Page } from '@playwright/test'
 import { addByCard, card, openBilling } from '../fixtures/journeys'
 import { useTill } from '../fixtures/till'
 
-// The drawer's day: a float, sales in cash and by card, a pay-out, and a counted close that
-// reaches the back office once.
+// The drawer's day: a float, sales in cash and by card, a cash return, a pay-out, and a counted
+// close that reaches the back office once.
 
 const till = useTill()
 
@@ -13,27 +13,39 @@ test.beforeEach(async () => {
   await till.bridge.invoke('secrets.delete', { key: 'auth_token' })
 })
 
-// ₹162.50 in the demo catalogue.
+// ₹162.50 and ₹26.00 in the demo catalogue.
 const DAL = 'Toor Dal 1 kg'
+const SALT = 'Iodised Salt 1 kg'
 
 const dialog = (page: Page, name: string) => page.getByRole('dialog', { name })
 const payment = (page: Page) => page.getByRole('dialog').filter({ hasText: 'Grand Total:' })
 const success = (page: Page) => page.getByRole('dialog', { name: 'Sale recorded' })
 
-async function sell(page: Page, button: string, tendered?: string): Promise<void> {
+/** Sells a Dal (and one more product), answers the bill's reference. */
+async function sell(
+  page: Page,
+  button: string,
+  { tendered, also }: { tendered?: string; also?: string } = {},
+): Promise<string> {
   await addByCard(page, DAL)
+  if (also) await addByCard(page, also)
   await page.getByRole('button', { name: button }).click()
   if (tendered !== undefined) await payment(page).getByLabel('Amount Tendered ₹').fill(tendered)
   await payment(page).getByRole('button', { name: 'Complete Sale' }).click()
+  const reference = (await success(page).locator('.reference').textContent()) ?? ''
   await success(page).getByRole('button', { name: 'New Sale' }).click()
+  return reference
 }
+
+const figure = (page: Page, label: string) =>
+  page.locator('.summary-card').filter({ hasText: label })
 
 async function drawerFigure(page: Page) {
   await page.getByRole('button', { name: 'Open Drawer' }).click()
   return dialog(page, 'Open Cash Drawer').locator('[data-figure=expected]')
 }
 
-test('a float, sales, a pay-out and a count ₹5 short: the Z report and hq hold it once', async ({
+test('a float, sales, a cash return, a pay-out and a count ₹5 short: the Z report and hq hold it once', async ({
   page,
 }) => {
   await page.addInitScript(() => {
@@ -51,9 +63,23 @@ test('a float, sales, a pay-out and a count ₹5 short: the Z report and hq hold
   await expect(page.getByRole('region', { name: 'Open shift' })).toContainText('Float ₹2000.00')
 
   await page.goto(till.page('/pos'))
-  await sell(page, 'Pay Cash', '200')
-  await sell(page, 'Pay Cash')
+  await sell(page, 'Pay Cash', { tendered: '200' })
+  const bill = await sell(page, 'Pay Cash', { also: SALT })
   await sell(page, 'Pay by Card')
+
+  // The salt comes back for cash: the refund leaves the drawer.
+  await page.getByRole('button', { name: 'Return', exact: true }).click()
+  await dialog(page, 'Return').getByRole('textbox').fill(bill)
+  await dialog(page, 'Return').getByRole('textbox').press('Enter')
+  await page.getByLabel(`Return qty of ${SALT}`).fill('1')
+  await expect(page.locator('[data-test="refund"]')).toHaveText('₹26.00')
+  await page.getByRole('button', { name: 'Confirm Return' }).click()
+  await expect(page.getByRole('status')).toContainText('Return Complete!')
+  await page.goto(till.page('/cash-register'))
+  await expect(figure(page, 'Cash Sales')).toContainText('₹351.00')
+  await expect(figure(page, 'Cash Refunds')).toContainText('₹26.00')
+  // 2000 + 162.50 + 188.50 − 26: the card sale and the change given are not in the drawer.
+  await expect(figure(page, 'Expected Cash')).toContainText('₹2325.00')
 
   await page.goto(till.page('/payment-out'))
   await page.getByRole('button', { name: '+ Add New Payment' }).click()
@@ -70,13 +96,13 @@ test('a float, sales, a pay-out and a count ₹5 short: the Z report and hq hold
   const csv = await readFile((await download.path())!, 'utf8')
   expect(csv.split('\n')[1]).toMatch(new RegExp(`^${transaction},.*,Expense,Milk vendor,150$`))
 
-  // 2000 + 162.50 + 162.50 − 150: the card sale and the change given are not in the drawer.
+  // 2325 − 150.
   await page.goto(till.page('/pos'))
   await expect(await drawerFigure(page)).toHaveText('₹2175.00')
   await dialog(page, 'Open Cash Drawer').getByRole('button', { name: 'Open Drawer' }).click()
 
   await page.goto(till.page('/cash-register'))
-  await expect(page.locator('.summary-card').last()).toContainText('₹2175.00')
+  await expect(figure(page, 'Expected Cash')).toContainText('₹2175.00')
   await expect(page.locator('tbody').first()).toContainText('Drawer opened')
   await page.getByRole('button', { name: 'Close Shift' }).click()
   const close = dialog(page, 'Close Shift')
@@ -108,7 +134,8 @@ test('a float, sales, a pay-out and a count ₹5 short: the Z report and hq hold
   expect(shifts).toHaveLength(1)
   expect(shifts[0]!.body).toMatchObject({
     opening_float: 2000,
-    cash_sales: 325,
+    cash_sales: 351,
+    cash_refunds: 26,
     pay_outs: 150,
     expected_cash: 2175,
     counted_cash: 2170,

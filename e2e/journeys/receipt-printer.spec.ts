@@ -1,7 +1,7 @@
 import { expect, test, type Page } from '@playwright/test'
 import { mkdir } from 'node:fs/promises'
 import { FakePrinter } from '../fixtures/fakePrinter'
-import { addByCard, openBilling } from '../fixtures/journeys'
+import { addByCard, openBilling, signIn } from '../fixtures/journeys'
 import { useTill } from '../fixtures/till'
 
 // The receipt printer through the whole till: `--printer` points the till at a fake network
@@ -116,4 +116,64 @@ test('out of paper: the sale is recorded once, the toast names the cause, and Re
   await page.getByRole('button', { name: 'Print Receipt' }).click()
   await expect.poll(async () => (await printer.transcript()).includes('[CUT partial]')).toBe(true)
   expect(await printer.transcript()).toContain('<centre bold wide tall> DUPLICATE')
+})
+
+test("the Z report prints at close, and from its shift's row again as a DUPLICATE", async ({
+  page,
+}) => {
+  await page.addInitScript(() => {
+    window.print = () => document.body.setAttribute('data-printed', 'yes')
+  })
+  await signIn(page, till)
+  // The rupee as text, so that the figures read as text on the paper.
+  await till.bridge.invoke('sql.execute', {
+    db,
+    query: 'INSERT OR REPLACE INTO meta (key, value) VALUES (?, ?)',
+    values: ['receipt_settings', JSON.stringify({ printer: { rupee: 'text' } })],
+  })
+  await page.goto(till.page('/cash-register'))
+  await page.getByRole('button', { name: 'Pay In' }).click()
+  const payIn = page.getByRole('dialog', { name: 'Pay In' })
+  await payIn.getByLabel('Amount').fill('500')
+  await payIn.getByRole('button', { name: 'Pay In' }).click()
+  await page.getByRole('button', { name: 'Close Shift' }).click()
+  const close = page.getByRole('dialog', { name: 'Close Shift' })
+  const expected = (await close.locator('[data-figure=expected]').textContent()) ?? ''
+  await close.getByRole('radio', { name: 'Counted total' }).check()
+  const counted = String(Number(expected.replace('₹', '')) - 5)
+  await close.getByRole('textbox', { name: 'Counted total' }).fill(counted)
+  await close.getByRole('button', { name: 'Confirm Close' }).click()
+
+  const cut = async () => (await printer.transcript()).includes('[CUT partial]')
+  await expect.poll(cut).toBe(true)
+  const lines = await printer.transcript()
+  expect(lines).toContain('<centre bold wide tall> Z Report')
+  expect(lines.some((line) => /^<bold> Difference\s+-Rs\.5\.00$/.test(line))).toBe(true)
+  expect(lines).not.toContain('<centre bold wide tall> DUPLICATE')
+  const [shift] = await select<{ shift_ref: string }>(
+    'SELECT shift_ref FROM shifts WHERE closed_at IS NOT NULL ORDER BY id DESC LIMIT 1',
+  )
+  expect(
+    await select('SELECT kind, state FROM print_jobs WHERE job_id = ?', [`z-${shift!.shift_ref}`]),
+  ).toEqual([{ kind: 'z_report', state: 'printed' }])
+  // The page's print layout stays for a till without a printer.
+  await expect(page.locator('body')).not.toHaveAttribute('data-printed', 'yes')
+
+  await page.getByRole('dialog', { name: 'Z Report' }).getByText('Close', { exact: true }).click()
+  await printer.clear()
+  await page
+    .locator('tr')
+    .filter({ hasText: shift!.shift_ref })
+    .getByRole('button', { name: 'Z Report' })
+    .click()
+  await page
+    .getByRole('dialog', { name: 'Z Report' })
+    .getByRole('button', { name: 'Print' })
+    .click()
+  await expect.poll(cut).toBe(true)
+  const copy = await printer.transcript()
+  expect(copy.indexOf('<centre bold wide tall> DUPLICATE')).toBeGreaterThan(-1)
+  expect(copy.indexOf('<centre bold wide tall> DUPLICATE')).toBeLessThan(
+    copy.indexOf('<centre bold wide tall> Z Report'),
+  )
 })

@@ -1,16 +1,7 @@
-import { ref } from 'vue'
 import type { ToastKind } from '../frame/toast'
+import { createDocumentPrinting, type DocumentJob } from './documentPrinting'
 import type { PrinterService, PrinterSetup } from './printerService'
-import type { ReceiptDocument } from './receiptDocument'
 import { buildSaleReceipt, type ReceiptSale } from './saleReceipt'
-
-export const DUPLICATE = 'DUPLICATE'
-
-/** What the failure toast offers: the cause, and a retry of the very job that failed. */
-export interface PrintFailure {
-  message: string
-  retry: () => Promise<void>
-}
 
 export interface SaleReceiptPrintingEnvironment {
   printer: PrinterService
@@ -21,10 +12,6 @@ export interface SaleReceiptPrintingEnvironment {
 
 /** The sale's receipt is the job named by its offline reference; each copy is a job of its own. */
 export const saleJobId = (offlineRef: string) => `sale-${offlineRef}`
-const copyJobId = (offlineRef: string, at: Date) =>
-  `sale-${offlineRef}-copy-${at.getTime()}-${Math.floor(Math.random() * 1e6)}`
-
-type SaleJob = { jobId: string; kind: string; reference: string; document: ReceiptDocument }
 
 const takesCash = (sale: ReceiptSale) =>
   sale.document.payments.some((payment) => payment.mode === 'cash' && payment.amount > 0)
@@ -36,8 +23,8 @@ const takesCash = (sale: ReceiptSale) =>
  */
 export function createSaleReceiptPrinting(env: SaleReceiptPrintingEnvironment) {
   const { printer } = env
-  const failure = ref<PrintFailure | null>(null)
-  const printing = ref(false)
+  const documents = createDocumentPrinting(env)
+  const { failure, printing } = documents
 
   function document(current: PrinterSetup, sale: ReceiptSale) {
     return buildSaleReceipt(sale, current.receipt, current.printer, env.warehouseName(), {
@@ -45,52 +32,18 @@ export function createSaleReceiptPrinting(env: SaleReceiptPrintingEnvironment) {
     })
   }
 
-  async function attempt(run: () => Promise<void>): Promise<boolean> {
-    printing.value = true
-    try {
-      await run()
-      failure.value = null
-      return true
-    } catch (error) {
-      const message = error instanceof Error ? error.message : String(error)
-      env.log.warn('printing: the receipt did not print', error)
-      failure.value = {
-        message,
-        retry: () => attempt(run).then(() => undefined),
-      }
-      return false
-    } finally {
-      printing.value = false
-    }
-  }
-
-  /**
-   * Records and sends the job; a retry sends the recorded job again under its own id, so Retry
-   * never makes a second job (nor, for a copy, a second copy).
-   */
-  function sendJob(current: PrinterSetup, job: SaleJob, copyLabel?: string) {
-    return attempt(async () => {
-      if (await printer.jobsOf(job.jobId)) return printer.retry(current, job.jobId, copyLabel)
-      return printer.print(current, job, copyLabel)
-    })
-  }
-
   /** Prints the sale's receipt once; a sale whose receipt went out already gets a copy. */
-  async function printSale(current: PrinterSetup, sale: ReceiptSale, offlineRef: string) {
-    const jobId = saleJobId(offlineRef)
-    const earlier = await printer.jobsOf(jobId)
-    if (earlier && earlier.state !== 'failed') return printCopy(current, sale, offlineRef)
-    return sendJob(current, saleJob(current, sale, offlineRef, jobId))
+  function printSale(current: PrinterSetup, sale: ReceiptSale, offlineRef: string) {
+    return documents.printOnce(current, saleJob(current, sale, offlineRef))
   }
 
-  /** A copy marked "DUPLICATE" at its top, recorded as a job of its own. */
-  function printCopy(current: PrinterSetup, sale: ReceiptSale, offlineRef: string) {
-    const jobId = copyJobId(offlineRef, new Date())
-    return sendJob(current, saleJob(current, sale, offlineRef, jobId), DUPLICATE)
-  }
-
-  function saleJob(current: PrinterSetup, sale: ReceiptSale, offlineRef: string, jobId: string) {
-    return { jobId, kind: 'sale', reference: offlineRef, document: document(current, sale) }
+  function saleJob(current: PrinterSetup, sale: ReceiptSale, offlineRef: string): DocumentJob {
+    return {
+      jobId: saleJobId(offlineRef),
+      kind: 'sale',
+      reference: offlineRef,
+      document: document(current, sale),
+    }
   }
 
   /**
@@ -135,37 +88,21 @@ export function createSaleReceiptPrinting(env: SaleReceiptPrintingEnvironment) {
    * "Print Receipt": to the receipt printer when one is set up, else the print dialog.
    * Answers false when the printer failed (the failure is shown).
    */
-  async function printReceipt(
-    sale: ReceiptSale,
-    offlineRef: string,
-    printDialog: () => void,
-  ): Promise<boolean> {
-    const current = await printer.setup()
-    if (!current.target) {
-      printDialog()
-      return true
-    }
-    return printSale(current, sale, offlineRef)
+  function printReceipt(sale: ReceiptSale, offlineRef: string, printDialog: () => void) {
+    return documents.print((current) => saleJob(current, sale, offlineRef), printDialog)
   }
 
   /** "Reprint" in the sales list: always a copy marked "DUPLICATE". */
-  async function reprint(sale: ReceiptSale, offlineRef: string, printDialog: () => void) {
-    const current = await printer.setup()
-    if (!current.target) {
-      printDialog()
-      return true
-    }
-    return printCopy(current, sale, offlineRef)
+  function reprint(sale: ReceiptSale, offlineRef: string, printDialog: () => void) {
+    return documents.print((current) => saleJob(current, sale, offlineRef), printDialog, {
+      copy: true,
+    })
   }
 
   /** The drawer dialog's "Open Drawer". */
   async function openDrawer(): Promise<void> {
     const current = await printer.setup()
     if (current.target) await kickDrawer(current)
-  }
-
-  const dismiss = () => {
-    failure.value = null
   }
 
   return {
@@ -176,7 +113,7 @@ export function createSaleReceiptPrinting(env: SaleReceiptPrintingEnvironment) {
     printReceipt,
     reprint,
     openDrawer,
-    dismiss,
+    dismiss: documents.dismiss,
   }
 }
 

@@ -1,8 +1,8 @@
 import { describe, expect, it } from 'vitest'
 import { parseReceiptSettings } from '../../settings/receiptSettings'
 import { defaultPrinterSettings } from '../printerSettings'
-import type { ReceiptBlock } from '../receiptDocument'
 import { buildSaleReceipt, upiPayLink, type ReceiptSale } from '../saleReceipt'
+import { texts } from './documentText'
 
 const sale: ReceiptSale = {
   document: {
@@ -32,14 +32,6 @@ const settings = parseReceiptSettings(
     footer_lines: ['Goods once sold are exchanged within 7 days'],
   }),
 )
-
-const texts = (blocks: readonly ReceiptBlock[]) =>
-  blocks.map((block) => {
-    if (block.type === 'text') return block.text
-    if (block.type === 'row') return `${block.left} | ${block.right}`
-    if (block.type === 'qr') return `[QR ${block.text}]`
-    return `[${block.type}]`
-  })
 
 describe('the sale receipt', () => {
   it('shows the GST the prices hold per rate, the added GST, the round off and the till', () => {
