@@ -144,6 +144,7 @@ std::string sign_in(int port) {
 // Clients with their own reference prefixes and no till, as an older till sends.
 std::vector<Sender> shop_clients() {
   std::vector<Sender> senders;
+  senders.reserve(kClients);
   for (int c = 0; c < kClients; ++c) {
     senders.push_back({.prefix = "OFF-C" + std::to_string(c) + "-"});
   }
@@ -154,6 +155,7 @@ std::vector<Sender> shop_clients() {
 // apart at hq.
 std::vector<Sender> shop_tills() {
   std::vector<Sender> senders;
+  senders.reserve(kTills);
   for (int t = 0; t < kTills; ++t) {
     char till_id[33];
     std::snprintf(till_id, sizeof till_id, "%032x", t + 1);

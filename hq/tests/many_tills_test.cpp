@@ -43,6 +43,7 @@ class QuietConnection {
 TEST_F(HqTest, AnswersATillWhileTwentyOthersHoldTheirConnectionsOpen) {
   const std::string token = client().sign_in();
   std::vector<std::unique_ptr<QuietConnection>> held;
+  held.reserve(kTillsHoldingConnections);
   for (int n = 0; n < kTillsHoldingConnections; ++n) {
     held.push_back(std::make_unique<QuietConnection>(port()));
   }
