@@ -1,7 +1,7 @@
 // Saves posted to the back-office server over loopback: 1,000 one after another on one
-// connection, then 8 clients posting 500 each at the same time. Checks afterwards that every
-// sale was stored exactly once. Rewrites the "## Back-office server (hq)" section of
-// RESULTS_FILE.
+// connection, then 8 clients posting 500 each at the same time, then 20 tills posting 250 each at
+// the same time under one set of offline references. Checks afterwards that every sale was stored
+// exactly once. Rewrites the "## Back-office server (hq)" section of RESULTS_FILE.
 //
 //   bench_hq RESULTS_FILE
 #include <httplib.h>
@@ -30,6 +30,8 @@ const char* const kSection = "## Back-office server (hq)";
 constexpr int kSequential = 1000;
 constexpr int kClients = 8;
 constexpr int kEach = 500;
+constexpr int kTills = 20;
+constexpr int kTillEach = 250;
 
 struct Run {
   std::vector<double> latencies_ms;
@@ -37,7 +39,8 @@ struct Run {
   int failures = 0;
 };
 
-std::string sale_body(const std::string& offline_ref) {
+// `till_id` empty: a body without one, as an older till sends.
+std::string sale_body(const std::string& offline_ref, const std::string& till_id) {
   const nlohmann::json sale = {{"offline_ref", offline_ref},
                                {"customer_id", nullptr},
                                {"customer_name", "Walk-in Customer"},
@@ -62,18 +65,31 @@ std::string sale_body(const std::string& offline_ref) {
                                {"subtotal", 352},
                                {"tax_amount", 0},
                                {"grand_total", 352}};
-  return sale.dump();
+  if (till_id.empty()) {
+    return sale.dump();
+  }
+  nlohmann::json with_till = sale;
+  with_till["till_id"] = till_id;
+  return with_till.dump();
 }
 
-// Posts `count` sales with references made from `prefix` on one kept-alive connection.
-void post_sales(int port, const std::string& token, const std::string& prefix, int count,
+// Who posts: its references are `prefix` + a count from `first`.
+struct Sender {
+  std::string prefix;
+  int first = 0;
+  std::string till_id{};
+};
+
+// Posts `count` sales with references made from the client's prefix on one kept-alive connection.
+void post_sales(int port, const std::string& token, const Sender& sender, int count,
                 std::vector<double>& latencies_ms, int& failures) {
   httplib::Client client("127.0.0.1", port);
   client.set_keep_alive(true);
   client.set_tcp_nodelay(true);
   const httplib::Headers headers{{"Authorization", "Bearer " + token}};
   for (int i = 0; i < count; ++i) {
-    const std::string body = sale_body(prefix + std::to_string(i));
+    const std::string body =
+        sale_body(sender.prefix + std::to_string(sender.first + i), sender.till_id);
     const auto start = Clock::now();
     const auto result = client.Post("/api/v1/pos/save", headers, body, "application/json");
     latencies_ms.push_back(Millis(Clock::now() - start).count());
@@ -86,21 +102,20 @@ void post_sales(int port, const std::string& token, const std::string& prefix, i
 Run sequential(int port, const std::string& token) {
   Run run;
   const auto start = Clock::now();
-  post_sales(port, token, "OFF-SEQ-", kSequential, run.latencies_ms, run.failures);
+  post_sales(port, token, {.prefix = "OFF-SEQ-"}, kSequential, run.latencies_ms, run.failures);
   run.wall_ms = Millis(Clock::now() - start).count();
   return run;
 }
 
-Run concurrent(int port, const std::string& token) {
-  std::vector<std::vector<double>> latencies(kClients);
-  std::vector<int> failures(kClients, 0);
+// Every client posts `each` sales at the same time as the others.
+Run concurrent(int port, const std::string& token, const std::vector<Sender>& senders, int each) {
+  std::vector<std::vector<double>> latencies(senders.size());
+  std::vector<int> failures(senders.size(), 0);
   std::vector<std::thread> clients;
   const auto start = Clock::now();
-  for (int c = 0; c < kClients; ++c) {
-    const auto slot = static_cast<std::size_t>(c);
-    clients.emplace_back([&, c, slot] {
-      post_sales(port, token, "OFF-C" + std::to_string(c) + "-", kEach, latencies[slot],
-                 failures[slot]);
+  for (std::size_t slot = 0; slot < senders.size(); ++slot) {
+    clients.emplace_back([&, slot] {
+      post_sales(port, token, senders[slot], each, latencies[slot], failures[slot]);
     });
   }
   for (auto& thread : clients) {
@@ -126,7 +141,30 @@ std::string sign_in(int port) {
   return nlohmann::json::parse(result->body).at("data").at("token").get<std::string>();
 }
 
-// Every stored order once, with distinct invoice numbers.
+// Clients with their own reference prefixes and no till, as an older till sends.
+std::vector<Sender> shop_clients() {
+  std::vector<Sender> senders;
+  senders.reserve(kClients);
+  for (int c = 0; c < kClients; ++c) {
+    senders.push_back({.prefix = "OFF-C" + std::to_string(c) + "-"});
+  }
+  return senders;
+}
+
+// Tills with ids of their own that all draw the same references: only the till keeps their sales
+// apart at hq.
+std::vector<Sender> shop_tills() {
+  std::vector<Sender> senders;
+  senders.reserve(kTills);
+  for (int t = 0; t < kTills; ++t) {
+    char till_id[33];
+    std::snprintf(till_id, sizeof till_id, "%032x", t + 1);
+    senders.push_back({.prefix = "OFF-20261217-", .first = 1000, .till_id = till_id});
+  }
+  return senders;
+}
+
+// Every stored order once under its till and reference, with distinct invoice numbers.
 std::string stored_check(int port, std::size_t expected) {
   httplib::Client client("127.0.0.1", port);
   const auto result = client.Get("/__test__/orders");
@@ -134,7 +172,9 @@ std::string stored_check(int port, std::size_t expected) {
   std::set<std::string> references;
   std::set<std::string> numbers;
   for (const auto& order : orders) {
-    references.insert(order.at("offline_ref").get<std::string>());
+    const auto& till = order.at("till_id");
+    references.insert((till.is_null() ? std::string() : till.get<std::string>()) + " " +
+                      order.at("offline_ref").get<std::string>());
     numbers.insert(order.at("invoice_number").get<std::string>());
   }
   const bool sound =
@@ -150,9 +190,10 @@ std::string machine() {
 
 std::string row(const std::string& name, const Run& run, int saves) {
   char text[256];
-  std::snprintf(text, sizeof text, "| %s | %d | %.2f | %.2f | %.0f | %.0f | %d |", name.c_str(),
-                saves, percentile(run.latencies_ms, 0.5), percentile(run.latencies_ms, 0.95),
-                run.wall_ms, saves / (run.wall_ms / 1000.0), run.failures);
+  std::snprintf(text, sizeof text, "| %s | %d | %.2f | %.2f | %.2f | %.0f | %.0f | %d |",
+                name.c_str(), saves, percentile(run.latencies_ms, 0.5),
+                percentile(run.latencies_ms, 0.95), percentile(run.latencies_ms, 0.99), run.wall_ms,
+                saves / (run.wall_ms / 1000.0), run.failures);
   return text;
 }
 
@@ -177,8 +218,10 @@ int main(int argc, char** argv) {
   const std::string token = sign_in(server.port());
 
   const Run one_by_one = sequential(server.port(), token);
-  const Run together = concurrent(server.port(), token);
-  const std::string check = stored_check(server.port(), kSequential + kClients * kEach);
+  const Run together = concurrent(server.port(), token, shop_clients(), kEach);
+  const Run tills = concurrent(server.port(), token, shop_tills(), kTillEach);
+  const std::string check =
+      stored_check(server.port(), kSequential + kClients * kEach + kTills * kTillEach);
   server.stop();
 
   std::ostringstream section;
@@ -187,11 +230,14 @@ int main(int argc, char** argv) {
           << " (`bench_hq`, RelWithDebInfo). The server runs in the bench's own process on "
              "127.0.0.1 with a fresh temporary database (WAL, synchronous=FULL, one commit per "
              "sale); each client keeps one connection open and posts a two-line sale document "
-             "with a new `offline_ref`. Latency is per save, as the client sees it.\n\n"
-          << "| Run | Saves | Median ms | p95 ms | Wall ms | Saves/s | Failed |\n"
-          << "|---|---:|---:|---:|---:|---:|---:|\n"
+             "with a new `offline_ref`. Latency is per save, as the client sees it. The 20 tills "
+             "each send a `till_id` of their own and all the same 250 references, so every save "
+             "meets 19 other tills' orders under its reference.\n\n"
+          << "| Run | Saves | Median ms | p95 ms | p99 ms | Wall ms | Saves/s | Failed |\n"
+          << "|---|---:|---:|---:|---:|---:|---:|---:|\n"
           << row("1 client, one after another", one_by_one, kSequential) << "\n"
-          << row("8 clients × 500 at once", together, kClients * kEach) << "\n\n"
+          << row("8 clients × 500 at once", together, kClients * kEach) << "\n"
+          << row("20 tills × 250 at once, shared references", tills, kTills * kTillEach) << "\n\n"
           << "Afterwards: " << check << ".\n";
   write_section(argv[1], kSection, section.str());
   std::fputs(section.str().c_str(), stdout);

@@ -21,19 +21,19 @@ export interface HqProcess {
   running: Running
 }
 
-/** hq on `port` over `dataFile`, which outlives a kill, granting CORS to the till's origin. */
+/** hq on `port` over `dataFile`, which outlives a kill, granting CORS to the tills' origins. */
 export async function startHq(
   setting: Setting,
   port: number,
   dataFile: string,
-  tillOrigin: string,
+  tillOrigin: string | readonly string[],
 ): Promise<HqProcess> {
   const running = await startProcess({
     name: 'tillora-hq',
     binary: binary(setting, 'tillora-hq'),
     args: [
       ...['--port', String(port), '--data', dataFile, '--seed', 'demo', '--test-controls'],
-      ...['--allow-origin', tillOrigin],
+      ...[tillOrigin].flat().flatMap((origin) => ['--allow-origin', origin]),
       ...['--demo-email', cashier.email, '--demo-password', cashier.password],
     ],
     ready: /tillora-hq listening on (http:\/\/127\.0\.0\.1:\d+)/,

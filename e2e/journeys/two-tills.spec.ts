@@ -14,8 +14,31 @@ async function select<T>(till: ShopTill, query: string): Promise<T[]> {
   return (await till.bridge.invoke('sql.select', { db, query, values: [] })) as T[]
 }
 
+// Both tills' pages see one day from its noon onwards, so that a run across midnight still has
+// both draw that day's reference. Only the date moves: timers and time limits run as they do.
+const sameDay = new Date()
+sameDay.setHours(12, 0, 0, 0)
+const twoDigits = (n: number) => String(n).padStart(2, '0')
+const dayOfReference = `${sameDay.getFullYear()}${twoDigits(sameDay.getMonth() + 1)}${twoDigits(sameDay.getDate())}`
+
+function fromNoonOf(noon: number): void {
+  const Real = Date
+  const shift = noon - Real.now()
+  class SameDay extends Real {
+    constructor(...args: unknown[]) {
+      super()
+      return Reflect.construct(Real, args.length > 0 ? args : [Real.now() + shift], new.target)
+    }
+    static override now(): number {
+      return Real.now() + shift
+    }
+  }
+  globalThis.Date = SameDay as DateConstructor
+}
+
 async function openTill(browser: Browser, till: ShopTill): Promise<Page> {
   const context = await browser.newContext()
+  await context.addInitScript(fromNoonOf, sameDay.getTime())
   await context.addCookies([till.session])
   return context.newPage()
 }
@@ -43,8 +66,10 @@ test('two tills offline with one reference each upload their own sale under its 
     await sellOffline(pages[0]!, tills[0]!, products[0]!),
     await sellOffline(pages[1]!, tills[1]!, products[1]!),
   ]
-  expect(references[0]).toMatch(new RegExp(`^OFF-\\d{8}-${FIXED_DRAW}$`))
-  expect(references[1]).toBe(references[0])
+  expect(references).toEqual([
+    `OFF-${dayOfReference}-${FIXED_DRAW}`,
+    `OFF-${dayOfReference}-${FIXED_DRAW}`,
+  ])
 
   await Promise.all(tills.map((till, n) => till.goOnline(pages[n]!)))
   const rows: Row[] = []

@@ -8,6 +8,7 @@ import { drainTenThousand } from './drain'
 import { faultSwitches } from './faults'
 import { hqKilledDuringUpload } from './hqRestart'
 import { localFaults } from './localFaults'
+import { manyTills } from './manyTills'
 import { silentServer } from './silent'
 
 export interface Trial {
@@ -178,4 +179,5 @@ export const trials: Trial[] = [
   { name: 'local-faults', run: (work) => localFaults(work) },
   { name: 'silent', run: (work, scale) => silentServer(work, times(2, scale)) },
   { name: 'drain', run: (work) => drainTenThousand(work, 10_000) },
+  { name: 'many-tills', run: (work, scale) => manyTills(work, 4, times(500, scale)) },
 ]

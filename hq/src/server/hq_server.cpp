@@ -18,8 +18,10 @@ namespace {
 
 constexpr const char* kCashierName = "Priya Sharma";
 constexpr const char* kWarehouseName = "Main Store";
-// Browsers keep idle connections open; enough workers that they do not starve the rest.
-constexpr std::size_t kWorkers = 16;
+// A worker stays with a connection while it is open, and browsers keep idle ones open: a shop's
+// tills (twenty and more, each page holding a connection or several) all uploading at once must
+// not leave one waiting for another till's whole queue.
+constexpr std::size_t kWorkers = 64;
 // The largest body any call needs: a sale or a shift is well under it. cpp-httplib answers 413 to
 // a longer declared body and discards it unread, so tills sending large bodies at once cannot
 // make hq hold them in memory.
