@@ -97,8 +97,6 @@ async function session(execute, command, script) {
   for (let i = 0; i < opens; i++) {
     await open('/')
     await element('a.cash-link', null, 300)
-    // The dashboard's own reads done first: the figure is the Cash Register's alone.
-    await execute(countsShown, ['150', 300])
     await execute(armOpen)
     await click('a.cash-link')
     screen.push(await execute(measured))
