@@ -2,6 +2,8 @@ import { table } from '../results'
 import type { Workspace } from '../workspace'
 import { crashDuringCheckout, type CheckoutFigures } from './crashCheckout'
 import { crashAfterNewProduct, type NewProductFigures } from './crashNewProduct'
+import { closeTable, crashDuringClose } from './crashClose'
+import { crashDuringReturn, returnTable } from './crashReturn'
 import { crashDuringUpload, salesPerRun, type KillFigures } from './crashUpload'
 import { badInput } from './badInput'
 import { drainTenThousand } from './drain'
@@ -173,6 +175,14 @@ export const trials: Trial[] = [
   {
     name: 'crash-new-product',
     run: async (work, scale) => newProductTable(await crashAfterNewProduct(work, times(10, scale))),
+  },
+  {
+    name: 'crash-return',
+    run: async (work, scale) => returnTable(await crashDuringReturn(work, times(8, scale))),
+  },
+  {
+    name: 'crash-close',
+    run: async (work, scale) => closeTable(await crashDuringClose(work, times(8, scale))),
   },
   { name: 'faults', run: (work) => faultSwitches(work) },
   { name: 'bad-input', run: (work) => badInput(work) },

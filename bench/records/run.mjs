@@ -1,0 +1,176 @@
+// The till's records at a shop's scale in its real window (WebKitGTK, driven by WebKitWebDriver;
+// needs a display): finding a bill among 100,000 sales as the return screen does, and the Cash
+// Register screen with 5,000 sales in the open shift. Writes the "## Returns and Cash Register"
+// section of bench/RESULTS.md; every sample goes to stderr.
+//
+//   node bench/records/run.mjs [BUILD_DIR]
+
+import { spawnSync } from 'node:child_process'
+import { mkdtemp, readFile, rm } from 'node:fs/promises'
+import { cpus, loadavg, tmpdir } from 'node:os'
+import { join, resolve } from 'node:path'
+import { fileURLToPath } from 'node:url'
+import { need, startHq } from '../common/hq.mjs'
+import { waitFor } from '../common/page.mjs'
+import { median, percentile, writeSection } from '../common/results.mjs'
+import { countsShown } from '../startup/page.mjs'
+import { inWindow } from '../store/window.mjs'
+
+const repoRoot = fileURLToPath(new URL('../..', import.meta.url))
+const buildDir = resolve(repoRoot, process.argv[2] ?? 'build')
+const resultsFile = join(repoRoot, 'bench', 'RESULTS.md')
+const sales = 100_000
+const shiftSales = 5_000
+const lookups = 51
+const opens = 15
+const cashier = { email: 'cashier@tillora.test', password: 'tillora-demo' }
+const elementKey = 'element-6066-11e4-a52e-4f735466cecf'
+
+function buildPageScript() {
+  const outDir = join(buildDir, 'bench-records')
+  const built = spawnSync(
+    'npx',
+    ['vite', 'build', '--config', 'bench/records/vite.config.ts', '--outDir', outDir],
+    { cwd: repoRoot, stdio: 'inherit' },
+  )
+  if (built.status !== 0) throw new Error('building the page script failed')
+  return join(outDir, 'records-bench.js')
+}
+
+// In the page: from the click on the dashboard's "Cash Register" link to the first animation
+// frame after the open shift's line (shown once its figures are read) appeared.
+const armOpen = `
+  const probe = (window.__tilloraProbe = { ms: null })
+  const start = (event) => {
+    if (!event.target.closest('a.cash-link')) return
+    document.removeEventListener('click', start, true)
+    const began = event.timeStamp
+    const observer = new MutationObserver(() => {
+      if (!document.querySelector('section[aria-label="Open shift"]')) return
+      observer.disconnect()
+      requestAnimationFrame(() => { probe.ms = performance.now() - began })
+    })
+    observer.observe(document.body, { childList: true, subtree: true })
+  }
+  document.addEventListener('click', start, true)`
+
+const measured = `
+  return new Promise((done, fail) => {
+    const deadline = Date.now() + 60000
+    const look = () => {
+      const ms = window.__tilloraProbe.ms
+      if (ms !== null) done(ms)
+      else if (Date.now() > deadline) fail(new Error('nothing painted within 60 s'))
+      else setTimeout(look, 20)
+    }
+    look()
+  })`
+
+async function session(execute, command, script) {
+  const element = async (selector, text = null, seconds = 30) =>
+    (await execute(waitFor, [selector, text, seconds]))[elementKey]
+  const click = async (selector, text) =>
+    command('POST', `/element/${await element(selector, text)}/click`, {})
+  const type = async (selector, text) =>
+    command('POST', `/element/${await element(selector)}/value`, { text })
+  const home = await command('GET', '/url')
+  const open = async (path) => {
+    await command('POST', '/url', { url: new URL(path, home).href })
+    await execute(waitFor, ['#tillora-pos', null, 60])
+  }
+
+  await type('input[placeholder="cashier@example.com"]', cashier.email)
+  await type('input[placeholder="Enter your password"]', cashier.password)
+  await click('button', 'Sign In to POS')
+  await element('button.card', null, 300)
+  // The page's own store has opened and taken hq's demo catalogue before the bench writes.
+  await execute(countsShown, ['150', 300])
+  const seeded = await execute(
+    `${script}\nreturn tilloraRecordsBench.seed(arguments[0], arguments[1])`,
+    [sales, shiftSales],
+  )
+  const store = await execute(
+    `${script}\nreturn tilloraRecordsBench.run(arguments[0], arguments[1])`,
+    [sales, lookups],
+  )
+  const screen = []
+  for (let i = 0; i < opens; i++) {
+    await open('/')
+    await element('a.cash-link', null, 300)
+    await execute(armOpen)
+    await click('a.cash-link')
+    screen.push(await execute(measured))
+  }
+  return { seeded, store, screen }
+}
+
+function section({ seeded, store, screen }, load) {
+  const ms = (v) => v.toFixed(1)
+  const lines = [
+    '## Returns and Cash Register',
+    '',
+    `${new Date().toISOString().slice(0, 10)}, ${cpus().length} cores (${cpus()[0]?.model ?? 'unknown'}),` +
+      ` load average ${load.toFixed(1)} at the start. \`node bench/records/run.mjs\`, all from one run.`,
+    "The till's real window (WebKitGTK under Xvfb, driven by WebKitWebDriver), signed in as the",
+    `demo cashier. Its file holds ${sales.toLocaleString('en-US')} uploaded sales written with the`,
+    `store's own statements (every ${50}th with a return of one piece) in shifts of`,
+    `${shiftSales.toLocaleString('en-US')} sales with a pay-in and a pay-out each, all closed but the last (written in`,
+    `${ms(seeded.ms / 1000)} s). Lookup: the return screen's reads when it opens, timed in the page —`,
+    'the bill by what the cashier typed, then its returns so far — for bills spread over the file',
+    `(${lookups} each). Cash Register, store: the screen's whole read (open shift, every shift, the`,
+    "open shift's sales and movements, its figures). Cash Register, screen: from the click on the",
+    'dashboard\'s "Cash Register" link to the first animation frame after the open shift\'s line',
+    `appeared (${opens} opens).`,
+    '',
+    '| Work | Median ms | p95 ms | Target | Met |',
+    '|---|---:|---:|---|---|',
+  ]
+  const row = (label, values, target, limit) =>
+    lines.push(
+      `| ${label} | ${ms(median(values))} | ${ms(percentile(values, 0.95))} | ${target} | ` +
+        `${limit === null ? '' : median(values) <= limit ? 'yes' : 'no'} |`,
+    )
+  const count = sales.toLocaleString('en-US')
+  row(`bill by offline reference among ${count}`, store.by_reference_ms, '≤ 20 ms', 20)
+  row(`bill by invoice number among ${count}`, store.by_invoice_ms, '≤ 20 ms', 20)
+  row(`a bill not on this till, among ${count}`, store.not_here_ms, '', null)
+  row(
+    `Cash Register, store: shift of ${shiftSales.toLocaleString('en-US')} sales`,
+    store.register_ms,
+    '',
+    null,
+  )
+  row(`Cash Register, screen: click → figures painted`, screen, '≤ 150 ms', 150)
+  return lines.join('\n') + '\n'
+}
+
+if (!process.env.DISPLAY)
+  throw new Error('the records bench needs a display (run it under xvfb-run)')
+const load = loadavg()[0]
+const dataDir = await mkdtemp(join(tmpdir(), 'tillora-records-bench-'))
+try {
+  const script = await readFile(buildPageScript(), 'utf8')
+  const { hq, url, exited } = await startHq(join(buildDir, 'bin', 'tillora-hq'), [
+    '--seed',
+    'demo',
+    '--data',
+    join(dataDir, 'hq.db'),
+  ])
+  try {
+    const results = await inWindow(
+      need(join(buildDir, 'bin', 'tillora-pos'), 'the till'),
+      join(dataDir, 'till'),
+      (execute, command) => session(execute, command, script),
+      ['--server', url],
+    )
+    process.stderr.write(`records bench: ${JSON.stringify(results)}\n`)
+    const text = section(results, load)
+    await writeSection(resultsFile, '## Returns and Cash Register', text)
+    process.stdout.write(text)
+  } finally {
+    hq.kill()
+    await exited
+  }
+} finally {
+  await rm(dataDir, { recursive: true, force: true })
+}
