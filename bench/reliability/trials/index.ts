@@ -8,6 +8,7 @@ import { drainTenThousand } from './drain'
 import { faultSwitches } from './faults'
 import { hqKilledDuringUpload } from './hqRestart'
 import { localFaults } from './localFaults'
+import { printerTrials } from './printer'
 import { silentServer } from './silent'
 
 export interface Trial {
@@ -178,4 +179,8 @@ export const trials: Trial[] = [
   { name: 'local-faults', run: (work) => localFaults(work) },
   { name: 'silent', run: (work, scale) => silentServer(work, times(2, scale)) },
   { name: 'drain', run: (work) => drainTenThousand(work, 10_000) },
+  ...printerTrials.map(({ name, run }) => ({
+    name,
+    run: (work: Workspace, scale: number) => run(work, times(2, scale)),
+  })),
 ]
