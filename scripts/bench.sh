@@ -11,6 +11,8 @@ fi
 node bench/store/run.mjs "$build_dir"
 # The billing screen in the window: search keystroke to painted grid, confirm to success view.
 node bench/sale/pos.mjs "$build_dir"
+# The receipt printer in the window: confirm to the receipt's last byte and to the drawer's pulse.
+node bench/printer/receipt.mjs "$build_dir"
 "$build_dir/bin/bench_hq" bench/RESULTS.md
 # Through the till's bridge, serve and window mode.
 "$build_dir/bin/bridge_bench" "$build_dir/bin/tillora-pos" bench/RESULTS.md
