@@ -115,7 +115,7 @@ describe('Printer & Drawer', () => {
     {
       name: 'no printer set up',
       settings: null,
-      failing: {},
+      failing: {} as Record<string, string>,
       says: 'Choose a receipt printer and save first.',
       prints: 0,
     },
@@ -129,7 +129,7 @@ describe('Printer & Drawer', () => {
     {
       name: 'a printer that prints',
       settings: { printer: { connection: { kind: 'tcp', host: '10.0.0.9', port: 9100 } } },
-      failing: {},
+      failing: {} as Record<string, string>,
       says: 'Test page printed.',
       prints: 1,
     },
