@@ -13,6 +13,8 @@ node bench/store/run.mjs "$build_dir"
 node bench/sale/pos.mjs "$build_dir"
 # Finding a bill among 100,000 sales, and the Cash Register with 5,000 sales in the shift.
 node bench/records/run.mjs "$build_dir"
+# The receipt printer in the window: confirm to the receipt's last byte and to the drawer's pulse.
+node bench/printer/receipt.mjs "$build_dir"
 "$build_dir/bin/bench_hq" bench/RESULTS.md
 # Through the till's bridge, serve and window mode.
 "$build_dir/bin/bridge_bench" "$build_dir/bin/tillora-pos" bench/RESULTS.md

@@ -88,7 +88,9 @@ std::string PrinterConnection::no_answer() const {
 
 void PrinterConnection::write_all(std::string_view bytes) {
   std::size_t written = 0;
+  // A refused write means the printer is gone as surely as a read that found the end.
   const auto lost = [&]() {
+    closed_ = true;
     return CommandError("Printer connection lost after " + std::to_string(written) + " of " +
                         std::to_string(bytes.size()) + " bytes");
   };

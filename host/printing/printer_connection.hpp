@@ -28,7 +28,7 @@ class PrinterConnection {
   // The next byte the printer sends within `limit`, or nothing.
   std::optional<std::uint8_t> read_byte(std::chrono::milliseconds limit);
 
-  // Whether the printer closed the connection (a read found its end).
+  // Whether the printer closed the connection (a read found its end or a write was refused).
   [[nodiscard]] bool closed() const { return closed_; }
 
   // "Printer did not answer within 10 s" for this connection's time limit.

@@ -4,6 +4,7 @@ import { config, currentApiRoot, defaultServerAddress } from '../server/config'
 import { http, setJsonHeaders } from '../server/http'
 import { pageRun, publishUserKeys } from '../server/pageRun'
 import { serverStatus, SessionService, SyncService } from '../server/services'
+import { tillPrinter } from '../printing/tillPrinter'
 import { readCatalogueAhead } from '../sale/catalogueAhead'
 import { rekeyKeptCart } from '../sale/keptCart'
 import { LocalStore } from '../store/LocalStore'
@@ -68,6 +69,7 @@ export async function startInterface(): Promise<void> {
       setTimeout(() => {
         fetchAhead(loadHomeView, 'dashboard')
         fetchAhead(loadPosView, 'billing screen')
+        settleUnfinishedPrintJobs()
       }),
     ),
   )
@@ -87,6 +89,16 @@ async function readStoredSession(): Promise<void> {
   // A session kept from an earlier run (or signed in offline) still names who sells and where.
   const user = SessionService.getAuthUser()
   if (SessionService.isLoggedIn() && user) publishUserKeys(pageRun, user)
+}
+
+// A receipt the last run left on its way is shown as "unknown" from the start, not when the next
+// receipt prints; off the first paint's path.
+function settleUnfinishedPrintJobs(): void {
+  tillPrinter()
+    .settleUnfinished()
+    .catch((error: unknown) => {
+      console.error('Unfinished print jobs could not be settled:', error)
+    })
 }
 
 // Should a fetch ahead fail, opening the screen tries again.

@@ -55,10 +55,22 @@ export function createDocumentPrinting(env: DocumentPrintingEnvironment) {
     }
   }
 
+  /**
+   * Records and sends the job; a retry sends the recorded job again under its own id, so Retry
+   * never makes a second job (nor, for a copy, a second copy). A job that may be on paper already
+   * ("unknown") only ever goes out again as a copy marked "DUPLICATE".
+   */
   function sendJob(current: PrinterSetup, job: DocumentJob, copyLabel?: string) {
+    let next = { job, copyLabel }
     return attempt(async () => {
-      if (await printer.jobsOf(job.jobId)) return printer.retry(current, job.jobId, copyLabel)
-      return printer.print(current, job, copyLabel)
+      const earlier = await printer.jobsOf(next.job.jobId)
+      if (earlier?.state === 'unknown') {
+        const jobId = copyJobId(job.jobId, new Date())
+        next = { job: { ...next.job, jobId }, copyLabel: DUPLICATE }
+      } else if (earlier) {
+        return printer.retry(current, next.job.jobId, next.copyLabel)
+      }
+      return printer.print(current, next.job, next.copyLabel)
     })
   }
 

@@ -89,6 +89,15 @@ export function createPrintJobs(db: JobsDatabase, now: () => Date = () => new Da
     ])
   }
 
+  /** Some of the job reached the printer before it failed: it may be on paper, whole or torn. */
+  async function unknown(jobId: string, error: string): Promise<void> {
+    await open()
+    await db.execute("UPDATE print_jobs SET state = 'unknown', error = ? WHERE job_id = ?", [
+      error,
+      jobId,
+    ])
+  }
+
   async function find(jobId: string): Promise<PrintJob | null> {
     await open()
     const rows = await db.select<PrintJob>('SELECT * FROM print_jobs WHERE job_id = ?', [jobId])
@@ -103,7 +112,7 @@ export function createPrintJobs(db: JobsDatabase, now: () => Date = () => new Da
     ])
   }
 
-  return { open, start, resend, printed, failed, find, forReference }
+  return { open, start, resend, printed, failed, unknown, find, forReference }
 }
 
 export type PrintJobs = ReturnType<typeof createPrintJobs>

@@ -48,6 +48,15 @@ export interface PrinterEnvironment {
 }
 
 /**
+ * Whether the host's failure came after some of the job's bytes were handed to the printer: a
+ * network printer prints what it has taken, so such a job may be on paper, whole or in part.
+ */
+export function reachedPrinter(message: string): boolean {
+  const sent = /^Printer connection lost after (\d+) of \d+ bytes$/.exec(message)?.[1]
+  return sent !== undefined && Number(sent) > 0
+}
+
+/**
  * The page's side of the receipt printer: each job is recorded before it is sent and its row
  * tells how it ended; the host does the bytes. Failures reject with the host's words.
  */
@@ -91,7 +100,8 @@ export function createPrinterService(env: PrinterEnvironment) {
       })
     } catch (error) {
       const message = error instanceof Error ? error.message : String(error)
-      await jobs.failed(jobId, message)
+      if (reachedPrinter(message)) await jobs.unknown(jobId, message)
+      else await jobs.failed(jobId, message)
       throw new Error(message, { cause: error })
     }
     await jobs.printed(jobId)
@@ -136,7 +146,10 @@ export function createPrinterService(env: PrinterEnvironment) {
   /** The recorded job under the id, or null. */
   const jobsOf = (jobId: string) => jobs.find(jobId)
 
-  return { setup, print, retry, openDrawer, status, devices, jobsOf }
+  /** At start: a job a stopped till left "sending" becomes "unknown", and is not sent again. */
+  const settleUnfinished = () => jobs.open()
+
+  return { setup, print, retry, openDrawer, status, devices, jobsOf, settleUnfinished }
 }
 
 export type PrinterService = ReturnType<typeof createPrinterService>

@@ -11,6 +11,7 @@ import { faultSwitches } from './faults'
 import { hqKilledDuringUpload } from './hqRestart'
 import { localFaults } from './localFaults'
 import { manyTills } from './manyTills'
+import { printerTrials } from './printer'
 import { silentServer } from './silent'
 
 export interface Trial {
@@ -190,4 +191,8 @@ export const trials: Trial[] = [
   { name: 'silent', run: (work, scale) => silentServer(work, times(2, scale)) },
   { name: 'drain', run: (work) => drainTenThousand(work, 10_000) },
   { name: 'many-tills', run: (work, scale) => manyTills(work, 4, times(500, scale)) },
+  ...printerTrials.map(({ name, run }) => ({
+    name,
+    run: (work: Workspace, scale: number) => run(work, times(2, scale)),
+  })),
 ]

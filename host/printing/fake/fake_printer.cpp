@@ -101,6 +101,11 @@ std::string FakePrinter::received_at_least(std::size_t bytes,
   return received_;
 }
 
+std::chrono::system_clock::time_point FakePrinter::last_printed() const {
+  const std::lock_guard lock(mutex_);
+  return last_printed_;
+}
+
 void FakePrinter::clear() {
   const std::lock_guard lock(mutex_);
   received_.clear();
@@ -186,7 +191,10 @@ void FakePrinter::serve_connection(int descriptor) {
       if (length == 0) {
         break;
       }
-      if (length == 3 && bytes[parsed] == '\x10' && bytes[parsed + 1] == '\x04') {
+      if (length != 3 || bytes[parsed] != '\x10' || bytes[parsed + 1] != '\x04') {
+        const std::lock_guard lock(mutex_);
+        last_printed_ = std::chrono::system_clock::now();
+      } else {
         const std::lock_guard lock(mutex_);
         if (!silent_) {
           const std::uint8_t answer = reply(state_, static_cast<unsigned char>(bytes[parsed + 2]));

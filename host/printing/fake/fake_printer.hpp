@@ -28,6 +28,8 @@ class FakePrinter {
   [[nodiscard]] std::string received_at_least(std::size_t bytes,
                                               std::chrono::milliseconds limit) const;
   void clear();
+  // When the last byte that was not a status query came (the epoch; zero before any came).
+  [[nodiscard]] std::chrono::system_clock::time_point last_printed() const;
 
   void set_state(State state);
   // Status queries go unanswered.
@@ -50,6 +52,7 @@ class FakePrinter {
   mutable std::mutex mutex_;
   mutable std::condition_variable arrived_;
   std::string received_;
+  std::chrono::system_clock::time_point last_printed_{};
   State state_ = State::ready;
   bool silent_ = false;
   std::chrono::milliseconds accept_delay_{0};

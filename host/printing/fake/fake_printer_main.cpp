@@ -1,7 +1,8 @@
 // A fake network receipt printer for the browser tests, driven line by line on standard input:
 //   state ready|near_end|paper_out|cover_open|offline   silent on|off   delay MS   drop N
 //   transcript (the bytes so far, read, then "END")      png DIR (each raster as DIR/rasterN.png)
-//   clear
+//   size ("bytes N": how many bytes came so far)          clear
+//   last ("at US": when the last byte other than a status query came, in µs of the epoch)
 // It prints "port N" once it listens and "ok" (or "error: …") after each command.
 #include <chrono>
 #include <iostream>
@@ -36,6 +37,12 @@ void run(FakePrinter& printer, const std::string& line) {
       tillora::printing::write_png(transcript.rasters[index],
                                    value + "/raster" + std::to_string(index + 1) + ".png");
     }
+  } else if (verb == "size") {
+    std::cout << "bytes " << printer.received().size() << '\n';
+  } else if (verb == "last") {
+    const auto since = printer.last_printed().time_since_epoch();
+    std::cout << "at " << std::chrono::duration_cast<std::chrono::microseconds>(since).count()
+              << '\n';
   } else if (verb == "clear") {
     printer.clear();
   } else {

@@ -6,8 +6,10 @@
 #include <thread>
 
 #include "bridge/command_error.hpp"
+#include "printing/escpos_encoder.hpp"
 #include "printing/fake/escpos_transcript.hpp"
 #include "printing/fake/fake_printer.hpp"
+#include "printing/receipt_document.hpp"
 
 namespace tillora::printing {
 namespace {
@@ -113,10 +115,19 @@ TEST_F(PrinterServiceTest, ASilentPrinterTimesOut) {
 }
 
 TEST_F(PrinterServiceTest, ADroppedConnectionSaysHowFarTheJobGot) {
-  printer_.drop_after(20);
-  const std::string error = error_of([&] { service_.print(print_args("sale-1")); });
-  EXPECT_TRUE(error.starts_with("Printer connection lost after ")) << error;
-  EXPECT_TRUE(error.ends_with(" bytes")) << error;
+  const std::size_t job = encode_receipt(parse_document(kReceipt), parse_profile({}), "").size();
+  const std::string whole = std::to_string(job);
+  // Four status queries of three bytes go before the job and four after it. Dropped inside the
+  // job, the loopback socket has taken all of it already; dropped in the first query after it, the
+  // message still counts the job's bytes, not the query's.
+  const std::size_t drops[] = {20, 12 + job + 1, 12 + job + 2};
+  int run = 0;
+  for (const std::size_t drop : drops) {
+    printer_.drop_after(drop);
+    EXPECT_EQ(error_of([&] { service_.print(print_args("sale-" + std::to_string(++run))); }),
+              "Printer connection lost after " + whole + " of " + whole + " bytes")
+        << "dropped after " << drop;
+  }
 }
 
 TEST_F(PrinterServiceTest, NobodyListeningIsNotReachable) {

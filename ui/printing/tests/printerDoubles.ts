@@ -50,6 +50,7 @@ export function memoryJobs(): PrintJobs & { rows: Map<string, PrintJob> } {
       change(jobId, { state: 'sending', attempts: (rows.get(jobId)?.attempts ?? 0) + 1 }),
     printed: async (jobId) => change(jobId, { state: 'printed', error: null }),
     failed: async (jobId, error) => change(jobId, { state: 'failed', error }),
+    unknown: async (jobId, error) => change(jobId, { state: 'unknown', error }),
     find: async (jobId) => rows.get(jobId) ?? null,
     forReference: async (reference) =>
       [...rows.values()].filter((row) => row.reference === reference),

@@ -77,6 +77,36 @@ describe('printing a sale receipt', () => {
     expect(prints[1]).not.toHaveProperty('copy_label')
   })
 
+  it('a job cut off after its bytes went out is "unknown", and Retry prints it only as a DUPLICATE', async () => {
+    const cases = [
+      { error: 'Printer connection lost after 2048 of 2048 bytes', state: 'unknown', copy: true },
+      { error: 'Printer connection lost after 812 of 2048 bytes', state: 'unknown', copy: true },
+      { error: 'Printer connection lost after 0 of 2048 bytes', state: 'failed', copy: false },
+      { error: 'Printer did not answer within 10 s', state: 'failed', copy: false },
+    ]
+    for (const { error, state, copy } of cases) {
+      const { host, jobs, printing } = setUp(networkPrinter)
+      host.failing.set('printer.print', error)
+      expect(await printing.printReceipt(sale('card'), 'OFF-10', () => {})).toBe(false)
+      expect(jobs.rows.get('sale-OFF-10')).toMatchObject({ state, error })
+
+      // The next try finds the paper out, the one after prints: one job sent twice.
+      host.failing.set('printer.print', 'Printer out of paper')
+      await printing.failure.value?.retry()
+      host.failing.clear()
+      await printing.failure.value?.retry()
+      expect(printing.failure.value).toBeNull()
+      const prints = host.sent().map((call) => call.args)
+      expect(
+        prints.map((args) => args.copy_label),
+        error,
+      ).toEqual(copy ? [undefined, 'DUPLICATE', 'DUPLICATE'] : [undefined, undefined, undefined])
+      expect(new Set(prints.slice(1).map((args) => args.job_id)).size, error).toBe(1)
+      expect(prints[1]?.job_id === 'sale-OFF-10', error).toBe(!copy)
+      expect(jobs.rows.get('sale-OFF-10')?.state, error).toBe(copy ? 'unknown' : 'printed')
+    }
+  })
+
   it('the --printer option stands over the stored connection', async () => {
     const { host, printing } = setUp(networkPrinter, 'tcp://127.0.0.1:9555')
     await printing.printReceipt(sale('cash'), 'OFF-3', () => {})
