@@ -3,7 +3,7 @@ import { card, newTillPage, openTill, type TillPage } from '../browser'
 import { outcomes, settled } from '../outcome'
 import { localSales, queueSales, saleRefs } from '../queue'
 import { table } from '../results'
-import { signInTill, startPair, waitUntil, type Pair, type Workspace } from '../workspace'
+import { pause, signInTill, startPair, waitUntil, type Pair, type Workspace } from '../workspace'
 import { compare, drained } from './crashUpload'
 
 // Bad answers from the server, put in hq's place by the browser (a route on hq's origin): what
@@ -232,8 +232,16 @@ async function runWith(
   const open = await newTillPage(work.browser)
   try {
     return await withReply(open, pair, '/pos/save', bad.reply, async () => {
+      const answered = open.page.waitForResponse(
+        (response) => new URL(response.url()).pathname === '/api/v1/pos/save',
+        { timeout: 60_000 },
+      )
       await open.page.goto(pair.till.address)
-      await waitUntil('the run settles', async () => settled(await mine()), 60_000)
+      await answered
+      // A save whose answer is not the server's never reached it: the sale stays queued, unsent,
+      // and nothing is written to say so; any other answer settles it at once.
+      const until = performance.now() + 5_000
+      while (!settled(await mine()) && performance.now() < until) await pause(100)
       return outcomes(await mine())
     })
   } finally {

@@ -189,6 +189,10 @@ export const trials: Trial[] = [
   { name: 'bad-input', run: (work) => badInput(work) },
   { name: 'local-faults', run: (work) => localFaults(work) },
   { name: 'silent', run: (work, scale) => silentServer(work, times(2, scale)) },
+  {
+    name: 'silent-catalogue',
+    run: (work, scale) => silentServer(work, times(2, scale), 'silent-catalogue'),
+  },
   { name: 'drain', run: (work) => drainTenThousand(work, 10_000) },
   { name: 'many-tills', run: (work, scale) => manyTills(work, 4, times(500, scale)) },
   ...printerTrials.map(({ name, run }) => ({

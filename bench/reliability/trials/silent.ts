@@ -1,5 +1,5 @@
 import type { Page } from '@playwright/test'
-import { card, launchBrowser, openTill, type TillPage } from '../browser'
+import { card, launchBrowser, newTillPage, type TillPage } from '../browser'
 import { sum, type Tally } from '../ledger'
 import { localSales, queueSales, saleRefs, unsyncedCount, type LocalSale } from '../queue'
 import { table } from '../results'
@@ -13,6 +13,7 @@ import { compare, drained, spread } from './crashUpload'
 
 const frozenMs = 30_000
 const savePath = '/api/v1/pos/save'
+const productsPath = '/api/v1/pos/products'
 
 type Press = 'Complete Sale' | 'Sync Orders' | 'Sync Product'
 
@@ -53,10 +54,10 @@ const cases: SilentCase[] = [
     name: 'silent-catalogue',
     what: 'hq silent on the catalogue download',
     presses: ['Sync Product'],
-    fall: (pair) => pair.hq.hq.silence({ path: '/api/v1/pos/products' }),
+    fall: (pair) => pair.hq.hq.silence({ path: productsPath }),
     recover: (pair) => pair.hq.hq.speak(),
     watchable: true,
-    lanes: 2,
+    lanes: 3,
   },
   {
     name: 'frozen',
@@ -119,9 +120,20 @@ interface Figures {
   failures: string[]
 }
 
-/** The dashboard, open and done with its own start-up run (nothing is queued then). */
+/**
+ * The dashboard, open and done with its own start-up run (nothing is queued then). A press of
+ * "Sync Product" while the dashboard's own download is under way joins that download, so the
+ * silence may only begin once hq has answered it.
+ */
 async function dashboard(work: Workspace, pair: Pair): Promise<TillPage> {
-  const open = await openTill(work.browser, pair.till)
+  const open = await newTillPage(work.browser)
+  const downloaded = open.page.waitForResponse(
+    (response) =>
+      response.request().method() === 'POST' && new URL(response.url()).pathname === productsPath,
+    { timeout: 120_000 },
+  )
+  await open.page.goto(pair.till.address)
+  await downloaded
   await card(open.page, 'Sync Product')
     .locator('.line')
     .filter({ hasText: /products available/ })
@@ -164,7 +176,17 @@ async function runOnce(
           await holding(pair, 0)
         }
       }
+      // The catalogue's press must meet the silence rather than join a download under way.
+      const held =
+        press === 'Sync Product'
+          ? holding(pair, 1).then(
+              () => null,
+              (error: unknown) => error,
+            )
+          : undefined
       const { shown, ms } = await answerTo(page, press)
+      const missed = await held
+      if (missed) throw missed instanceof Error ? missed : new Error(String(missed))
       const seen = figures.answers.get(press) ?? { shown: new Set<string>(), ms: [] }
       seen.shown.add(shown.replace(/OFF-\d{8}-\d{4}/, 'OFF-…'))
       seen.ms.push(ms)
@@ -268,12 +290,20 @@ async function runCase(work: Workspace, silent: SilentCase, runs: number): Promi
 
 const seconds = (ms: number) => `${(ms / 1000).toFixed(1)} s`
 
-/** Every case `runs` times, the cases side by side; each lane has a till and hq of its own. */
-export async function silentServer(work: Workspace, runs: number): Promise<string[]> {
+/**
+ * Every case (or the one named) `runs` times, the cases side by side; each lane has a till and hq
+ * of its own.
+ */
+export async function silentServer(
+  work: Workspace,
+  runs: number,
+  only?: string,
+): Promise<string[]> {
   const rows: (string | number)[][] = []
   const notes: string[] = []
-  const everyCase = await Promise.all(cases.map((silent) => runCase(work, silent, runs)))
-  for (const [index, silent] of cases.entries()) {
+  const chosen = cases.filter((silent) => !only || silent.name === only)
+  const everyCase = await Promise.all(chosen.map((silent) => runCase(work, silent, runs)))
+  for (const [index, silent] of chosen.entries()) {
     const figures = everyCase[index]!
     const { tally } = figures
     for (const press of silent.presses) {
