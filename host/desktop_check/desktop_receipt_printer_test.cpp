@@ -1,16 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <filesystem>
-#include <nlohmann/json.hpp>
-#include <regex>
 #include <string>
 
-#include "child_process.hpp"
 #include "printing/fake/escpos_transcript.hpp"
 #include "printing/fake/fake_printer.hpp"
-#include "temp_folder.hpp"
-#include "webdriver_client.hpp"
+#include "signed_in_till.hpp"
 #include "webdriver_session.hpp"
 
 // One sale in the real window to a network receipt printer: the till started with --printer at
@@ -18,37 +12,10 @@
 // carries the sale's reference, ₹ drawn as a raster band, and the cut.
 namespace {
 
-namespace fs = std::filesystem;
-using nlohmann::json;
-using tillora::desktop_check::ChildProcess;
 using tillora::desktop_check::eventually;
-using tillora::desktop_check::required_environment;
-using tillora::desktop_check::TempFolder;
-using tillora::desktop_check::WebDriverClient;
-using tillora::desktop_check::WebDriverProcess;
+using tillora::desktop_check::kScreenLimit;
+using tillora::desktop_check::SignedInTill;
 using tillora::printing::FakePrinter;
-using namespace std::chrono_literals;
-
-constexpr const char* kEmail = "cashier@tillora.test";
-constexpr const char* kPassword = "desktop-printer-4410";
-// Limits only for a run that has gone wrong; a healthy one is far quicker.
-constexpr auto kStartLimit = 90s;
-constexpr auto kScreenLimit = 60s;
-
-std::string element(WebDriverClient& browser, const std::string& css) {
-  return tillora::desktop_check::wait_for_element(browser, css, kScreenLimit);
-}
-
-// Clicks the first element matching `css` whose text holds `text`, once there is one.
-void click_on(WebDriverClient& browser, const std::string& css, const std::string& text) {
-  const std::string mark = "check-" + std::to_string(std::hash<std::string>{}(css + text));
-  const std::string script = "const found = [...document.querySelectorAll(" + json(css).dump() +
-                             ")].find((e) => e.textContent.includes(" + json(text).dump() +
-                             ")); if (found) found.setAttribute('data-check', " +
-                             json(mark).dump() + "); return !!found;";
-  eventually([&] { return browser.execute(script) == true; }, kScreenLimit, text);
-  browser.click(element(browser, "[data-check='" + mark + "']"));
-}
 
 std::string transcript(const FakePrinter& printer) {
   return tillora::printing::read_transcript(printer.received()).text();
@@ -57,37 +24,18 @@ std::string transcript(const FakePrinter& printer) {
 }  // namespace
 
 TEST(DesktopReceiptPrinter, PrintsACashSaleToTheNetworkPrinterAndOpensTheDrawer) {
-  const fs::path logs =
-      fs::path(required_environment("TILLORA_TEST_RESULTS")) / "desktop-receipt-printer";
-  const TempFolder data("tillora-receipt-printer");
   const FakePrinter printer;
-
-  ChildProcess hq({required_environment("TILLORA_HQ_BINARY"), "--port", "0", "--seed", "demo",
-                   "--demo-email", kEmail, "--demo-password", kPassword},
-                  logs / "hq.log");
-  const std::string hq_url = hq.wait_for_output(
-      std::regex(R"(tillora-hq listening on (http://127\.0\.0\.1:\d+))"), kStartLimit);
-  const WebDriverProcess driver(logs / "webdriver.log");
-  WebDriverClient browser(driver.port());
-  tillora::desktop_check::start_till_session(
-      browser,
-      {required_environment("TILLORA_POS_BINARY"),
-       {"--server", hq_url, "--data-dir", data.path().string(), "--printer",
-        "tcp://127.0.0.1:" + std::to_string(printer.port())}},
-      kStartLimit);
-
-  browser.type(element(browser, "#login-email"), kEmail);
-  browser.type(element(browser, "#login-password"), kPassword);
-  browser.click(element(browser, "button.submit"));
-  click_on(browser, "button.card", "Point of Sale");
-  browser.click(element(browser, ".product-card"));
-  click_on(browser, "button", "Pay Cash");
-  click_on(browser, "button", "Complete Sale");
-  const std::string reference_field = element(browser, "[aria-label='Sale recorded'] .reference");
+  SignedInTill till("desktop-receipt-printer",
+                    {"--printer", "tcp://127.0.0.1:" + std::to_string(printer.port())});
+  till.click_on("button.card", "Point of Sale");
+  till.browser().click(till.element(".product-card"));
+  till.click_on("button", "Pay Cash");
+  till.click_on("button", "Complete Sale");
+  const std::string reference_field = till.element("[aria-label='Sale recorded'] .reference");
   std::string reference;
   eventually(
       [&] {
-        reference = browser.text(reference_field);
+        reference = till.browser().text(reference_field);
         return !reference.empty();
       },
       kScreenLimit, "the sale's reference");
@@ -96,7 +44,7 @@ TEST(DesktopReceiptPrinter, PrintsACashSaleToTheNetworkPrinterAndOpensTheDrawer)
              kScreenLimit, "the drawer's pulse");
   EXPECT_EQ(transcript(printer).find(reference), std::string::npos);
 
-  click_on(browser, "button", "Print Receipt");
+  till.click_on("button", "Print Receipt");
   eventually([&] { return transcript(printer).find("[CUT partial]") != std::string::npos; },
              kScreenLimit, "the receipt's cut");
   const std::string lines = transcript(printer);
