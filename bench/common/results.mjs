@@ -22,7 +22,10 @@ export async function writeSection(resultsFile, heading, text) {
   const old = existsSync(resultsFile)
     ? await readFile(resultsFile, 'utf8')
     : '# Benchmark results\n'
-  const start = old.indexOf(heading)
+  // The heading as a line of its own: "## Receipt printer" must not find "### Receipt printer
+  // faults".
+  const escaped = heading.replace(/[.*+?^${}()|[\]\\]/g, '\\$&')
+  const start = new RegExp(`^${escaped}$`, 'm').exec(old)?.index ?? -1
   const next = start < 0 ? -1 : old.indexOf('\n## ', start + 1)
   const updated =
     start < 0
