@@ -117,6 +117,7 @@ TEST_F(PrinterServiceTest, ASilentPrinterTimesOut) {
 TEST_F(PrinterServiceTest, ADroppedConnectionSaysHowFarTheJobGot) {
   const std::size_t job = encode_receipt(parse_document(kReceipt), parse_profile({}), "").size();
   const std::string whole = std::to_string(job);
+  const std::string lost = "Printer connection lost after " + whole + " of " + whole + " bytes";
   // Four status queries of three bytes go before the job and four after it. Dropped inside the
   // job, the loopback socket has taken all of it already; dropped in the first query after it, the
   // message still counts the job's bytes, not the query's.
@@ -124,8 +125,7 @@ TEST_F(PrinterServiceTest, ADroppedConnectionSaysHowFarTheJobGot) {
   int run = 0;
   for (const std::size_t drop : drops) {
     printer_.drop_after(drop);
-    EXPECT_EQ(error_of([&] { service_.print(print_args("sale-" + std::to_string(++run))); }),
-              "Printer connection lost after " + whole + " of " + whole + " bytes")
+    EXPECT_EQ(error_of([&] { service_.print(print_args("sale-" + std::to_string(++run))); }), lost)
         << "dropped after " << drop;
   }
 }
