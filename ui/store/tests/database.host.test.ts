@@ -23,9 +23,9 @@ async function tablesOnFile(): Promise<string[]> {
 
 describe('opening the database', () => {
   it('creates the tables on a fresh file, and every first caller is answered from them', async () => {
-    // Make the file fresh again: no table of the store left.
+    // Make the file fresh again: no table left, the store's or another part's (the printer's jobs).
     const db = await (await newRun()).init()
-    for (const table of tables) await SqlBridge.execute(db, `DROP TABLE ${table}`)
+    for (const table of await tablesOnFile()) await SqlBridge.execute(db, `DROP TABLE ${table}`)
     expect(await tablesOnFile()).toEqual([])
 
     const store = await newRun()
