@@ -153,9 +153,12 @@ test("the Z report prints at close, and from its shift's row again as a DUPLICAT
   const [shift] = await select<{ shift_ref: string }>(
     'SELECT shift_ref FROM shifts WHERE closed_at IS NOT NULL ORDER BY id DESC LIMIT 1',
   )
-  expect(
-    await select('SELECT kind, state FROM print_jobs WHERE job_id = ?', [`z-${shift!.shift_ref}`]),
-  ).toEqual([{ kind: 'z_report', state: 'printed' }])
+  // The job is marked printed once the printer's status after it has been read, after the cut.
+  await expect
+    .poll(() =>
+      select('SELECT kind, state FROM print_jobs WHERE job_id = ?', [`z-${shift!.shift_ref}`]),
+    )
+    .toEqual([{ kind: 'z_report', state: 'printed' }])
   // The page's print layout stays for a till without a printer.
   await expect(page.locator('body')).not.toHaveAttribute('data-printed', 'yes')
 
