@@ -12,11 +12,9 @@ import { existsSync, readdirSync, readFileSync } from 'node:fs'
 import { mkdtemp, readFile, rm } from 'node:fs/promises'
 import { loadavg, tmpdir } from 'node:os'
 import { join, resolve } from 'node:path'
-import { fileURLToPath } from 'node:url'
 import { median } from '../common/results.mjs'
+import { buildPageScript } from './pageScript.mjs'
 import { inWindow } from './window.mjs'
-
-const repoRoot = fileURLToPath(new URL('../..', import.meta.url))
 
 function options(argv) {
   const settings = { count: 10_000, repeats: 7, rounds: 3, ways: [] }
@@ -24,8 +22,8 @@ function options(argv) {
     const flag = /^--(count|repeats|rounds)$/.exec(argv[i])
     if (flag) settings[flag[1]] = Number(argv[++i])
     else {
-      const [name, spec] = argv[i].split(/=(.*)/s)
-      const [binary, ...vars] = spec.split(',')
+      const [name, setting] = argv[i].split(/=(.*)/s)
+      const [binary, ...vars] = setting.split(',')
       if (!existsSync(binary)) throw new Error(`${name}: no till at ${binary}`)
       const env = Object.fromEntries(vars.map((v) => v.split(/=(.*)/s).slice(0, 2)))
       settings.ways.push({ name, binary: resolve(binary), env })
@@ -33,17 +31,6 @@ function options(argv) {
   }
   if (settings.ways.length < 2) throw new Error('name at least two ways to compare')
   return settings
-}
-
-function buildPageScript() {
-  const outDir = join(tmpdir(), `tillora-store-bench-page-${process.pid}`)
-  const built = spawnSync(
-    'npx',
-    ['vite', 'build', '--config', 'bench/store/vite.config.ts', '--outDir', outDir],
-    { cwd: repoRoot, stdio: 'inherit' },
-  )
-  if (built.status !== 0) throw new Error('building the page script failed')
-  return join(outDir, 'store-bench.js')
 }
 
 const ticksPerSecond = Number(spawnSync('getconf', ['CLK_TCK'], { encoding: 'utf8' }).stdout)
@@ -132,7 +119,10 @@ async function oneRun(way, script, count, repeats) {
 }
 
 const settings = options(process.argv.slice(2))
-const script = await readFile(buildPageScript(), 'utf8')
+const script = await readFile(
+  buildPageScript(join(tmpdir(), `tillora-store-bench-page-${process.pid}`)),
+  'utf8',
+)
 const f = (v) => v.toFixed(1)
 const rows = []
 for (let round = 0; round < settings.rounds; round++) {

@@ -13,6 +13,7 @@ import { join, resolve } from 'node:path'
 import { fileURLToPath } from 'node:url'
 import { chromium } from '@playwright/test'
 import { median, writeSection } from '../common/results.mjs'
+import { buildPageScript } from './pageScript.mjs'
 import { inWindow } from './window.mjs'
 
 const repoRoot = fileURLToPath(new URL('../..', import.meta.url))
@@ -30,17 +31,6 @@ const searches = ['tea', '']
 function need(path, what) {
   if (!existsSync(path)) throw new Error(`${what} is missing at ${path}; run make build first`)
   return path
-}
-
-function buildPageScript() {
-  const outDir = join(buildDir, 'bench-store')
-  const built = spawnSync(
-    'npx',
-    ['vite', 'build', '--config', 'bench/store/vite.config.ts', '--outDir', outDir],
-    { cwd: repoRoot, stdio: 'inherit' },
-  )
-  if (built.status !== 0) throw new Error('building the page script failed')
-  return join(outDir, 'store-bench.js')
 }
 
 async function startHost(dataDir) {
@@ -209,7 +199,7 @@ const load = loadavg()[0]
 const dataDir = await mkdtemp(join(tmpdir(), 'tillora-store-bench-'))
 const { host, url, exited } = await startHost(join(dataDir, 'serve'))
 try {
-  const pageScript = buildPageScript()
+  const pageScript = buildPageScript(join(buildDir, 'bench-store'))
   const serve = await wholeStack(url, pageScript)
   host.kill()
   let window
