@@ -11,7 +11,12 @@ import type { ShiftReportData } from './shiftReport'
 
 export type CashStore = Pick<
   typeof LocalStore,
-  'getOpenShift' | 'getShifts' | 'getShiftActivity' | 'openShift' | 'recordMovement' | 'closeShift'
+  | 'getShifts'
+  | 'getOpenShiftActivity'
+  | 'getShiftActivity'
+  | 'openShift'
+  | 'recordMovement'
+  | 'closeShift'
 >
 
 /**
@@ -25,26 +30,18 @@ export function createCashRegister(store: CashStore, now: () => Date = () => new
   const movements = ref<CashMovement[]>([])
   const closedShifts = ref<Shift[]>([])
 
-  async function figuresOf(shift: Shift) {
-    const activity = await store.getShiftActivity(shift.id)
-    return {
-      activity,
-      figures: shiftFigures(shift.opening_float, activity.sales, activity.movements),
-    }
-  }
-
   async function load(): Promise<void> {
-    const [open, shifts] = await Promise.all([store.getOpenShift(), store.getShifts()])
+    const [open, shifts] = await Promise.all([store.getOpenShiftActivity(), store.getShifts()])
     closedShifts.value = shifts.filter((shift) => shift.closed_at !== null)
     if (open) {
-      const read = await figuresOf(open)
-      figures.value = read.figures
-      movements.value = [...read.activity.movements].reverse()
+      const { cash, movements: moved } = open.activity
+      figures.value = shiftFigures(open.shift.opening_float, cash, moved)
+      movements.value = [...moved].reverse()
     } else {
       figures.value = null
       movements.value = []
     }
-    openShift.value = open
+    openShift.value = open?.shift ?? null
   }
 
   async function open(float: number, staffUserId: number | null): Promise<void> {
@@ -72,7 +69,9 @@ export function createCashRegister(store: CashStore, now: () => Date = () => new
   }
 
   async function zReport(shift: Shift): Promise<ShiftReportData> {
-    return { kind: 'Z', shift, figures: (await figuresOf(shift)).figures, at: now().toISOString() }
+    const { cash, movements } = await store.getShiftActivity(shift.id)
+    const figures = shiftFigures(shift.opening_float, cash, movements)
+    return { kind: 'Z', shift, figures, at: now().toISOString() }
   }
 
   return {

@@ -6,13 +6,14 @@ const openShift = { id: 4, opening_float: 2000 } as Shift
 
 function store(shift: Shift | null) {
   return {
-    getOpenShift: vi.fn(async () => shift),
-    getShiftActivity: vi.fn(async () => ({
-      sales: [
-        { id: 1, payments: [{ mode: 'cash', amount: 500 }], grand_total: 162.5, created_at: '' },
-      ],
-      movements: [],
-    })),
+    getOpenShiftActivity: vi.fn(async () =>
+      shift
+        ? {
+            shift,
+            activity: { cash: { sales: 1, cash_kept: 162.5, cash_refunded: 0 }, movements: [] },
+          }
+        : null,
+    ),
     recordMovement: vi.fn<(movement: MovementInput) => Promise<number>>(async () => 9),
   }
 }

@@ -2,10 +2,7 @@ import { ref } from 'vue'
 import type { LocalStore } from '../store/LocalStore'
 import { shiftFigures } from './figures'
 
-export type DrawerStore = Pick<
-  typeof LocalStore,
-  'getOpenShift' | 'getShiftActivity' | 'recordMovement'
->
+export type DrawerStore = Pick<typeof LocalStore, 'getOpenShiftActivity' | 'recordMovement'>
 
 /**
  * The billing screen's cash drawer dialog: the open shift's expected cash (₹0.00 with none open),
@@ -15,13 +12,13 @@ export function createDrawerCash(store: DrawerStore) {
   const expectedCash = ref(0)
 
   async function load(): Promise<void> {
-    const shift = await store.getOpenShift()
-    if (!shift) {
+    const open = await store.getOpenShiftActivity()
+    if (!open) {
       expectedCash.value = 0
       return
     }
-    const { sales, movements } = await store.getShiftActivity(shift.id)
-    expectedCash.value = shiftFigures(shift.opening_float, sales, movements).expectedCash
+    const { cash, movements } = open.activity
+    expectedCash.value = shiftFigures(open.shift.opening_float, cash, movements).expectedCash
   }
 
   async function recordOpening(reason: string, note: string, staffUserId: number | null) {

@@ -1,73 +1,36 @@
 import { describe, expect, it } from 'vitest'
 import { DENOMINATIONS, denominationTotal } from './denominations'
-import {
-  cashKept,
-  cashRefund,
-  countStanding,
-  formatDifference,
-  shiftFigures,
-  type CashSale,
-} from './figures'
+import { countStanding, formatDifference, shiftFigures } from './figures'
 import { makeShiftRef } from './shiftRef'
 
-const cash = (amount: number) => ({ mode: 'cash', amount })
-const card = (amount: number) => ({ mode: 'card', amount })
-const sale = (grandTotal: number, ...payments: unknown[]): CashSale => ({
-  payments,
-  grand_total: grandTotal,
-})
-
-describe('the cash a sale leaves in the drawer', () => {
-  it.each([
-    ['a cash sale paid exactly', sale(740, cash(740)), 740, 0],
-    ['a cash sale with change', sale(740, cash(1000)), 740, 0],
-    ['a split sale keeps its cash entry', sale(500, cash(300), card(200)), 300, 0],
-    ['a split sale paid over gives the change in cash', sale(500, cash(400), card(200)), 300, 0],
-    ['a split sale with no cash', sale(500, cash(0), card(500)), 0, 0],
-    ['a card sale', sale(500, card(500)), 0, 0],
-    ['a cash return', sale(-240, cash(-240)), 0, 240],
-    ['a return paid back to a card', sale(-240, card(-240)), 0, 0],
-    ['amounts read back as text', sale(100, { mode: 'cash', amount: '150' }), 100, 0],
-    ['an entry with no amount', sale(100, { mode: 'cash' }), 0, 0],
-  ])('%s', (_, row, kept, refunded) => {
-    expect(cashKept(row)).toBe(kept)
-    expect(cashRefund(row)).toBe(refunded)
-  })
+const sales = (cashKept: number, cashRefunded = 0) => ({
+  cash_kept: cashKept,
+  cash_refunded: cashRefunded,
 })
 
 describe('a shift’s expected cash', () => {
   it('adds the float, cash kept and pay-ins, and takes off refunds and pay-outs', () => {
-    const figures = shiftFigures(
-      2000,
-      [sale(740, cash(1000)), sale(500, cash(300), card(200)), sale(900, card(900))],
-      [
-        { kind: 'pay_in', amount: 500 },
-        { kind: 'pay_out', amount: 150 },
-        { kind: 'drawer_open', amount: 0 },
-      ],
-    )
+    const figures = shiftFigures(2000, sales(1040, 120), [
+      { kind: 'pay_in', amount: 500 },
+      { kind: 'pay_out', amount: 150 },
+      { kind: 'drawer_open', amount: 0 },
+    ])
     expect(figures).toEqual({
       openingFloat: 2000,
       cashSales: 1040,
-      cashRefunds: 0,
+      cashRefunds: 120,
       payIns: 500,
       payOuts: 150,
-      expectedCash: 3390,
+      expectedCash: 3270,
     })
   })
 
-  it('takes a cash refund off', () => {
-    const figures = shiftFigures(1000, [sale(300, cash(300)), sale(-120, cash(-120))], [])
-    expect(figures.cashRefunds).toBe(120)
-    expect(figures.expectedCash).toBe(1180)
-  })
-
   it('starts from a float of 0 when the first sale opened the shift', () => {
-    expect(shiftFigures(0, [sale(99.5, cash(100))], []).expectedCash).toBe(99.5)
+    expect(shiftFigures(0, sales(99.5), []).expectedCash).toBe(99.5)
   })
 
   it('can be below zero when more went out than came in', () => {
-    expect(shiftFigures(0, [], [{ kind: 'pay_out', amount: 150 }]).expectedCash).toBe(-150)
+    expect(shiftFigures(0, sales(0), [{ kind: 'pay_out', amount: 150 }]).expectedCash).toBe(-150)
   })
 
   it.each([

@@ -1,13 +1,9 @@
 import { formatMoney } from '../frame/money'
+import type { ShiftCash } from '../store/shiftRows'
 
-// The drawer's arithmetic: what a shift's sales, refunds and movements leave in the drawer. Plain
-// rupee doubles, summed in the order given and never rounded here; screens round when they show.
-
-/** What a sale row holds that tells its cash: its payment entries and its grand total. */
-export interface CashSale {
-  payments: readonly unknown[]
-  grand_total: number
-}
+// The drawer's arithmetic over a shift: the cash its sales kept and its returns paid back come
+// summed from the store (see `shiftCashTotals`), the movements one by one. Plain rupee doubles,
+// never rounded here; screens round when they show.
 
 export type MovementKind = 'pay_in' | 'pay_out' | 'drawer_open'
 
@@ -25,57 +21,14 @@ export interface ShiftFigures {
   expectedCash: number
 }
 
-function entryAmount(entry: unknown, mode: string): number | undefined {
-  if (entry === null || typeof entry !== 'object') return undefined
-  const { mode: entryMode, amount } = entry as Record<string, unknown>
-  const value = typeof amount === 'number' ? amount : Number(amount)
-  if (!Number.isFinite(value)) return undefined
-  return mode === '' || entryMode === mode ? value : undefined
-}
-
-function sumEntries(payments: readonly unknown[], mode: string, keep: (v: number) => boolean) {
-  let sum = 0
-  for (const entry of payments) {
-    const amount = entryAmount(entry, mode)
-    if (amount !== undefined && keep(amount)) sum += amount
-  }
-  return sum
-}
-
-/** A return pays cash out: its negative cash entries, as a positive amount. */
-export function cashRefund(sale: CashSale): number {
-  let refund = 0
-  for (const entry of sale.payments) {
-    const amount = entryAmount(entry, 'cash')
-    if (amount !== undefined && amount < 0) refund -= amount
-  }
-  return refund
-}
-
-/**
- * The cash a sale left in the drawer: its cash entries less the change given back, which is what
- * all its entries paid beyond the grand total. A return keeps none.
- */
-export function cashKept(sale: CashSale): number {
-  if (cashRefund(sale) > 0) return 0
-  const cash = sumEntries(sale.payments, 'cash', (amount) => amount > 0)
-  const paid = sumEntries(sale.payments, '', (amount) => amount > 0)
-  const change = Math.max(0, paid - Number(sale.grand_total))
-  return Math.max(0, cash - change)
-}
-
 /** Expected cash = float + cash kept − cash refunded + pay-ins − pay-outs. */
 export function shiftFigures(
   openingFloat: number,
-  sales: readonly CashSale[],
+  cash: Pick<ShiftCash, 'cash_kept' | 'cash_refunded'>,
   movements: readonly CashMovementAmount[],
 ): ShiftFigures {
-  let cashSales = 0
-  let cashRefunds = 0
-  for (const sale of sales) {
-    cashSales += cashKept(sale)
-    cashRefunds += cashRefund(sale)
-  }
+  const cashSales = cash.cash_kept
+  const cashRefunds = cash.cash_refunded
   let payIns = 0
   let payOuts = 0
   for (const movement of movements) {

@@ -30,10 +30,7 @@ function closedShift(id: number): Shift {
 }
 
 const activity: ShiftActivity = {
-  sales: [
-    { id: 1, payments: [{ mode: 'cash', amount: 1000 }], grand_total: 740, created_at: 'x' },
-    { id: 2, payments: [{ mode: 'card', amount: 300 }], grand_total: 300, created_at: 'x' },
-  ],
+  cash: { sales: 2, cash_kept: 740, cash_refunded: 0 },
   movements: [
     {
       id: 4,

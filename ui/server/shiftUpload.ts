@@ -18,7 +18,7 @@ export const shiftCallMissing = 'The server does not accept shift reports'
  * the till's id (shift references are unique only within a till).
  */
 export function shiftBody(shift: Shift, activity: ShiftActivity, tillId: string) {
-  const figures = shiftFigures(shift.opening_float, activity.sales, activity.movements)
+  const figures = shiftFigures(shift.opening_float, activity.cash, activity.movements)
   return {
     till_id: tillId,
     shift_ref: shift.shift_ref,
@@ -36,7 +36,7 @@ export function shiftBody(shift: Shift, activity: ShiftActivity, tillId: string)
     difference: shift.difference,
     denominations: shift.denominations,
     note: shift.note,
-    sales: activity.sales.length,
+    sales: activity.cash.sales,
     movements: activity.movements.map((movement) => ({
       kind: movement.kind,
       amount: movement.amount,

@@ -66,7 +66,7 @@ export type {
   Shift,
   ShiftActivity,
   ShiftClosing,
-  ShiftSale,
+  ShiftCash,
 } from './shiftRows'
 export type { TillIdentity } from './tillIdentity'
 

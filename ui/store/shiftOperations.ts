@@ -1,14 +1,21 @@
 import { shiftFigures, type ShiftFigures } from '../cash/figures'
 import { SqlBridge, type SqlHandle } from './SqlBridge'
-import { movementInsert, openShiftIfNone, shiftClose, shiftOpening } from './shiftStatements'
+import {
+  movementInsert,
+  openShiftIfNone,
+  shiftCashTotals,
+  shiftClose,
+  shiftMovements,
+  shiftOpening,
+} from './shiftStatements'
 import type {
   CashMovement,
   MovementInput,
   PayOut,
   Shift,
   ShiftActivity,
+  ShiftCash,
   ShiftClosing,
-  ShiftSale,
 } from './shiftRows'
 
 type StoredShift = Omit<Shift, 'denominations'> & { denominations: string | null }
@@ -65,28 +72,40 @@ export function shiftOperations(init: () => Promise<SqlHandle>) {
     return (await SqlBridge.batch(db, [opening, movementInsert(movement, at)])).lastInsertId
   }
 
-  async function getShiftActivity(shiftId: number): Promise<ShiftActivity> {
+  async function readActivity(shift: number | 'open') {
     const db = await init()
-    const sales = await SqlBridge.select<Omit<ShiftSale, 'payments'> & { payments: string }>(
-      db,
-      'SELECT id, payments, grand_total, created_at FROM pending_sales WHERE shift_id = ? ' +
-        'ORDER BY created_at ASC, id ASC',
-      [shiftId],
-    )
-    const movements = await SqlBridge.select<CashMovement>(
-      db,
-      'SELECT * FROM cash_movements WHERE shift_id = ? ORDER BY created_at ASC, id ASC',
-      [shiftId],
-    )
-    return {
-      sales: sales.map((sale) => ({ ...sale, payments: JSON.parse(sale.payments) as unknown[] })),
-      movements,
-    }
+    const totals = shiftCashTotals(shift)
+    const movements = shiftMovements(shift)
+    const [[row], moved] = await Promise.all([
+      SqlBridge.select<ShiftCash & { shift_id: number | null }>(db, totals.query, totals.values),
+      SqlBridge.select<CashMovement>(db, movements.query, movements.values),
+    ])
+    if (!row) throw new Error(`The cash of shift ${shift} could not be summed`)
+    const { shift_id, ...cash } = row
+    return { shiftId: shift_id, activity: { cash, movements: moved } }
+  }
+
+  async function getShiftActivity(shiftId: number): Promise<ShiftActivity> {
+    return (await readActivity(shiftId)).activity
+  }
+
+  /**
+   * The open shift with its activity, read side by side rather than one after the other, for
+   * the screens that show them at once; null when none is open.
+   */
+  async function getOpenShiftActivity(): Promise<{ shift: Shift; activity: ShiftActivity } | null> {
+    const [shift, read] = await Promise.all([getOpenShift(), readActivity('open')])
+    if (!shift) return null
+    // The two reads are two statements: a shift closed and another opened between them is read
+    // again by its id.
+    const same =
+      read.shiftId === shift.id && read.activity.movements.every((m) => m.shift_id === shift.id)
+    return { shift, activity: same ? read.activity : await getShiftActivity(shift.id) }
   }
 
   async function getShiftFigures(shift: Shift): Promise<ShiftFigures> {
-    const { sales, movements } = await getShiftActivity(shift.id)
-    return shiftFigures(shift.opening_float, sales, movements)
+    const { cash, movements } = await getShiftActivity(shift.id)
+    return shiftFigures(shift.opening_float, cash, movements)
   }
 
   /**
@@ -99,9 +118,9 @@ export function shiftOperations(init: () => Promise<SqlHandle>) {
       const shift = await getShift(shiftId)
       if (!shift) throw new Error(`There is no shift ${shiftId}`)
       if (shift.closed_at !== null) throw new Error(`Shift ${shift.shift_ref} is already closed`)
-      const { sales, movements } = await getShiftActivity(shiftId)
-      const { expectedCash } = shiftFigures(shift.opening_float, sales, movements)
-      const counted = { sales: sales.length, movements: movements.length }
+      const { cash, movements } = await getShiftActivity(shiftId)
+      const { expectedCash } = shiftFigures(shift.opening_float, cash, movements)
+      const counted = { sales: cash.sales, movements: movements.length }
       const { query, values } = shiftClose(shift, closing, expectedCash, counted, now())
       if ((await SqlBridge.execute(db, query, values)).rowsAffected === 1) {
         const closed = await getShift(shiftId)
@@ -145,6 +164,7 @@ export function shiftOperations(init: () => Promise<SqlHandle>) {
     openShift,
     recordMovement,
     getShiftActivity,
+    getOpenShiftActivity,
     getShiftFigures,
     closeShift,
     getPayOuts,

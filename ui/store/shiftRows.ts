@@ -53,8 +53,8 @@ export type ShiftClosing = {
   closed_by?: number | null
 }
 
-/** A sale row as far as the drawer is concerned. */
-export type ShiftSale = { id: number; payments: unknown[]; grand_total: number; created_at: string }
+/** What a shift's sales and returns did to the drawer: how many, the cash kept and paid back. */
+export type ShiftCash = { sales: number; cash_kept: number; cash_refunded: number }
 
-/** What happened in a shift: its sales and returns, and its cash movements, oldest first. */
-export type ShiftActivity = { sales: ShiftSale[]; movements: CashMovement[] }
+/** What happened in a shift: its sales' cash, and its cash movements, oldest first. */
+export type ShiftActivity = { cash: ShiftCash; movements: CashMovement[] }

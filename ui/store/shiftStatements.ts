@@ -104,3 +104,49 @@ export function shiftClose(
     ],
   }
 }
+
+// A payment entry's amount as the drawer reads it: a JSON number, or text holding one (rows
+// written by older builds); anything else is no amount.
+const amountText = "trim(json_extract(entry.value, '$.amount'))"
+const entryAmount =
+  "CASE json_type(entry.value, '$.amount') " +
+  "WHEN 'integer' THEN json_extract(entry.value, '$.amount') " +
+  "WHEN 'real' THEN json_extract(entry.value, '$.amount') " +
+  `WHEN 'text' THEN CASE WHEN json_valid(${amountText}) ` +
+  `AND json_type(${amountText}) IN ('integer', 'real') THEN CAST(${amountText} AS REAL) END END`
+
+/**
+ * The cash a shift's sales and returns moved, summed where the rows are so the screens read one
+ * row however long the shift. A sale keeps its cash entries less the change, which is what all its
+ * entries paid beyond the grand total; a return (a negative cash entry) keeps nothing and pays its
+ * negative cash entries out. `'open'` sums whichever shift is open, and the row names it.
+ */
+export function shiftCashTotals(shift: number | 'open'): SqlStatement {
+  const match = shift === 'open' ? openShiftId : '?1'
+  return {
+    query:
+      "WITH entry AS (SELECT sale.id AS sale_id, json_extract(entry.value, '$.mode') AS mode, " +
+      `${entryAmount} AS amount FROM pending_sales sale, json_each(sale.payments) entry ` +
+      `WHERE sale.shift_id = ${match} AND entry.type = 'object'), ` +
+      'per_sale AS (SELECT sale.grand_total, ' +
+      "TOTAL(CASE WHEN mode = 'cash' AND amount > 0 THEN amount END) AS cash_in, " +
+      'TOTAL(CASE WHEN amount > 0 THEN amount END) AS paid, ' +
+      "TOTAL(CASE WHEN mode = 'cash' AND amount < 0 THEN -amount END) AS refunded " +
+      'FROM pending_sales sale LEFT JOIN entry ON entry.sale_id = sale.id ' +
+      `WHERE sale.shift_id = ${match} GROUP BY sale.id) ` +
+      `SELECT ${match} AS shift_id, COUNT(*) AS sales, ` +
+      'TOTAL(CASE WHEN refunded > 0 THEN 0 ELSE MAX(0, cash_in - MAX(0, paid - grand_total)) END) ' +
+      'AS cash_kept, TOTAL(refunded) AS cash_refunded FROM per_sale',
+    values: shift === 'open' ? [] : [shift],
+  }
+}
+
+/** A shift's cash movements, oldest first; `'open'` as in `shiftCashTotals`. */
+export function shiftMovements(shift: number | 'open'): SqlStatement {
+  return {
+    query:
+      `SELECT * FROM cash_movements WHERE shift_id = ${shift === 'open' ? openShiftId : '?'} ` +
+      'ORDER BY created_at ASC, id ASC',
+    values: shift === 'open' ? [] : [shift],
+  }
+}

@@ -28,10 +28,7 @@ function shift(id: number, opened: string, closed: string | null, counted: numbe
 }
 
 const activity: ShiftActivity = {
-  sales: [
-    { id: 1, payments: [{ mode: 'cash', amount: 500 }], grand_total: 240, created_at: '' },
-    { id: 2, payments: [{ mode: 'cash', amount: -100 }], grand_total: -100, created_at: '' },
-  ],
+  cash: { sales: 2, cash_kept: 240, cash_refunded: 100 },
   movements: [
     {
       id: 1,

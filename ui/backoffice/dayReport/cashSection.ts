@@ -28,8 +28,8 @@ export async function cashLines(
   const shifts = (await store.getShifts()).filter((shift) => touchesDays(shift, from, to, now))
   const lines: CashLine[] = []
   for (const shift of shifts.reverse()) {
-    const { sales, movements } = await store.getShiftActivity(shift.id)
-    lines.push({ shift, figures: shiftFigures(shift.opening_float, sales, movements) })
+    const { cash, movements } = await store.getShiftActivity(shift.id)
+    lines.push({ shift, figures: shiftFigures(shift.opening_float, cash, movements) })
   }
   return lines
 }

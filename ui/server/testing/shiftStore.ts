@@ -12,7 +12,8 @@ export function memoryShifts(
     shifts,
     getUnsentShifts: async () =>
       shifts.filter((shift) => shift.closed_at !== null && shift.synced === 0),
-    getShiftActivity: async (shiftId: number) => activity[shiftId] ?? { sales: [], movements: [] },
+    getShiftActivity: async (shiftId: number) =>
+      activity[shiftId] ?? { cash: { sales: 0, cash_kept: 0, cash_refunded: 0 }, movements: [] },
     getTillId: async () => TEST_TILL_ID,
     markShiftSynced: async (shiftId: number) => {
       calls.push(`shift ${shiftId} synced`)

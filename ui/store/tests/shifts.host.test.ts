@@ -46,8 +46,12 @@ describe('a shift', () => {
     // The batch answers the sale's own id, not the shift's.
     const rows = await LocalStore.getAllSales()
     expect(rows.find((row) => row.id === first.id)?.offline_ref).toBe(first.ref)
-    const activity = await LocalStore.getShiftActivity(shift!.id)
-    expect(activity.sales.map((sale) => sale.id)).toEqual([first.id, second.id])
+    const inShift = await SqlBridge.select<{ id: number }>(
+      storeDatabase(),
+      'SELECT id FROM pending_sales WHERE shift_id = ? ORDER BY id',
+      [shift!.id],
+    )
+    expect(inShift.map((sale) => sale.id)).toEqual([first.id, second.id])
     expect((await LocalStore.getShiftFigures(shift!)).expectedCash).toBe(790)
   })
 
@@ -93,7 +97,7 @@ describe('a shift', () => {
     await sell(10)
     const next = await LocalStore.getOpenShift()
     expect(next?.id).not.toBe(id)
-    expect((await LocalStore.getShiftActivity(id)).sales).toHaveLength(1)
+    expect((await LocalStore.getShiftActivity(id)).cash.sales).toBe(1)
     expect((await LocalStore.getUnsentShifts()).map((shift) => shift.id)).toContain(id)
   })
 
@@ -148,11 +152,86 @@ describe('cash movements', () => {
       shift_ref: shift!.shift_ref,
     })
     expect((await LocalStore.getShiftFigures(shift!)).expectedCash).toBe(329.5)
+    expect(await LocalStore.getOpenShiftActivity()).toEqual({
+      shift,
+      activity: await LocalStore.getShiftActivity(shift!.id),
+    })
+    await LocalStore.closeShift(shift!.id, { counted_cash: 0 })
+    expect(await LocalStore.getOpenShiftActivity()).toBeNull()
   })
 
   it('refuses a kind the drawer does not know', async () => {
     await expect(LocalStore.recordMovement({ kind: 'loan' as never, amount: 5 })).rejects.toThrow(
       /CHECK/,
     )
+  })
+})
+
+describe('the cash a sale leaves in the drawer', () => {
+  const card = (amount: number) => ({ mode: 'card', amount })
+  const entry = (amount: number) => cash(amount)[0]!
+  // Each row: payments, grand total, cash kept, cash refunded.
+  const sales: [string, unknown[], number, number, number][] = [
+    ['a cash sale paid exactly', [entry(740)], 740, 740, 0],
+    ['a cash sale with change', [entry(1000)], 740, 740, 0],
+    ['a split sale keeps its cash entry', [entry(300), card(200)], 500, 300, 0],
+    ['a split sale paid over gives the change in cash', [entry(400), card(200)], 500, 300, 0],
+    ['a split sale with no cash', [entry(0), card(500)], 500, 0, 0],
+    ['a card sale', [card(500)], 500, 0, 0],
+    ['a cash return', [entry(-240)], -240, 0, 240],
+    ['a return paid back to a card', [card(-240)], -240, 0, 0],
+    ['an amount read back as text', [{ mode: 'cash', amount: ' 150 ' }], 100, 100, 0],
+    ['an amount that is not a number', [{ mode: 'cash', amount: '12abc' }], 100, 0, 0],
+    ['an entry with no amount', [{ mode: 'cash' }], 100, 0, 0],
+    ['entries that are not payments', [1, 'cash', null], 100, 0, 0],
+    ['no entries', [], 100, 0, 0],
+  ]
+
+  // A closed shift of its own for each row, planted: opening shifts by the dozen a second would
+  // draw the same reference sooner or later.
+  async function shiftWith(rows: (typeof sales)[number][]): Promise<number> {
+    const at = new Date().toISOString()
+    const shift = await SqlBridge.execute(
+      storeDatabase(),
+      'INSERT INTO shifts (shift_ref, opened_at, closed_at) VALUES (?, ?, ?)',
+      [unique('SHIFT'), at, at],
+    )
+    for (const [, payments, grandTotal] of rows)
+      await SqlBridge.execute(
+        storeDatabase(),
+        'INSERT INTO pending_sales (offline_ref, customer_name, items, payments, subtotal, ' +
+          "grand_total, created_at, shift_id) VALUES (?, 'Walk-in Customer', '[]', ?, ?, ?, ?, ?)",
+        [
+          unique('OFF-cash'),
+          JSON.stringify(payments),
+          grandTotal,
+          grandTotal,
+          at,
+          shift.lastInsertId,
+        ],
+      )
+    return shift.lastInsertId
+  }
+
+  it.each(sales)('%s', async (...row) => {
+    const [, , , kept, refunded] = row
+    expect((await LocalStore.getShiftActivity(await shiftWith([row]))).cash).toEqual({
+      sales: 1,
+      cash_kept: kept,
+      cash_refunded: refunded,
+    })
+  })
+
+  it('sums a shift of them all, and a shift with none', async () => {
+    expect((await LocalStore.getShiftActivity(await shiftWith([]))).cash).toEqual({
+      sales: 0,
+      cash_kept: 0,
+      cash_refunded: 0,
+    })
+    expect((await LocalStore.getShiftActivity(await shiftWith(sales))).cash).toEqual({
+      sales: sales.length,
+      cash_kept: 2180,
+      cash_refunded: 240,
+    })
   })
 })
