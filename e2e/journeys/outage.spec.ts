@@ -84,6 +84,11 @@ test('with the back office down the till says so, keeps sales pending, and asks 
   page,
 }) => {
   const refs = ['OFF-20261217-6101', 'OFF-20261217-6102']
+  // The page's clock stands still: the minute's upload never starts on its own here. A press of
+  // "Sync Orders" joins a run under way, and one begun while the back office was down would
+  // answer for the press made after it came back.
+  await page.clock.install()
+  await page.clock.pauseAt(Date.now() + 1_000)
   await openDashboard(page)
   await page.goto(till.page('/warehouse'))
   for (const ref of refs) await queueSale(page, ref)
