@@ -92,17 +92,28 @@ async function open(): Promise<SqlHandle> {
   return db
 }
 
+async function columnNames(db: SqlHandle, table: string): Promise<Set<string>> {
+  const present = await SqlBridge.select<{ name: string }>(
+    db,
+    'SELECT name FROM pragma_table_info(?)',
+    [table],
+  )
+  return new Set(present.map((column) => column.name))
+}
+
 async function addMissingColumns(db: SqlHandle): Promise<void> {
   for (const table of new Set(addedColumns.map((added) => added.table))) {
-    const present = await SqlBridge.select<{ name: string }>(
-      db,
-      'SELECT name FROM pragma_table_info(?)',
-      [table],
-    )
-    const names = new Set(present.map((column) => column.name))
-    for (const { column, type } of addedColumns.filter((added) => added.table === table))
-      if (!names.has(column))
+    const names = await columnNames(db, table)
+    for (const { column, type } of addedColumns.filter((added) => added.table === table)) {
+      if (names.has(column)) continue
+      try {
         await SqlBridge.execute(db, `ALTER TABLE ${table} ADD COLUMN ${column} ${type}`)
+      } catch (error) {
+        // Another page opening the same file (a second window of this till) may have added it
+        // since the columns were read: what this opening wanted is then there.
+        if (!(await columnNames(db, table)).has(column)) throw error
+      }
+    }
   }
 }
 

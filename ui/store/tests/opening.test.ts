@@ -114,3 +114,33 @@ it('tries again on the next call when the opening failed', async () => {
   expect(await retried).toBe(0)
   expect(host.log.filter((label) => label === 'load')).toHaveLength(2)
 })
+
+it.each([
+  ['goes on when another opening added the column meanwhile', true, null],
+  ['fails when the column is still missing', false, 'duplicate column name: stock_ref'],
+])('an added column the file refuses: %s', async (_, addedElsewhere, failure) => {
+  const duplicate = 'SQLite error 1: duplicate column name: stock_ref'
+  let refused = false
+  const invoke = async (command: string, args: Record<string, unknown>) => {
+    const query = String(args.query)
+    if (command === 'sql.load') return args.db
+    if (query === 'ALTER TABLE stock_log ADD COLUMN stock_ref TEXT') {
+      refused = true
+      throw new Error(duplicate)
+    }
+    if (query.includes('pragma_table_info') && args.values?.toString() === 'stock_log')
+      return [{ columns: ['name'], rows: refused && addedElsewhere ? [['stock_ref']] : [] }]
+    if (query === tillIdentityQuery.query)
+      return [
+        { columns: ['key', 'value'], rows: [['till_id', '5b0e9c2f7a4d41e8b6c3f0a9d2e7b184']] },
+      ]
+    return command === 'sql.execute' ? [0, 0] : []
+  }
+  vi.resetModules()
+  vi.stubGlobal('window', { __TILLORA__: { invoke } })
+  const store = (await import('../LocalStore')).LocalStore
+
+  if (failure) await expect(store.init()).rejects.toThrow(failure)
+  else await expect(store.init()).resolves.toEqual({ db: 'sqlite:tillora-pos.db' })
+  expect(refused).toBe(true)
+})
