@@ -25,6 +25,10 @@ step "clang-tidy" scripts/clang-tidy.sh "$build_dir"
 step "prettier" npx prettier --check --log-level warn ui e2e bench
 step "eslint" npx eslint --max-warnings 0 ui e2e bench
 step "vue-tsc" npx vue-tsc --noEmit -p ui/tsconfig.json
+# The browser tests and the benches import the interface's modules: a change there must not
+# leave them behind.
+step "tsc e2e" npx vue-tsc --noEmit -p e2e/tsconfig.json
+step "tsc bench" npx vue-tsc --noEmit -p bench/tsconfig.json
 
 step "ctest" ctest --test-dir "$build_dir" --output-on-failure --output-junit "$PWD/$results/ctest.xml"
 step "vitest" env TILLORA_BUILD_DIR="$build_dir" npx vitest run --config ui/vitest.config.ts \

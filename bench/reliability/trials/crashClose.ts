@@ -101,9 +101,17 @@ async function figuresHold(pair: Pair, shift: ShiftRow, counted: number): Promis
     'SELECT * FROM cash_movements WHERE shift_id = ? ORDER BY created_at, id',
     [shift.id],
   )
+  // The trial's sales are paid in cash alone: each keeps its cash up to its grand total.
+  let cashKept = 0
+  for (const sale of sales) {
+    const paid = (JSON.parse(sale.payments) as { mode: string; amount: number }[])
+      .filter((entry) => entry.mode === 'cash')
+      .reduce((sum, entry) => sum + entry.amount, 0)
+    cashKept += Math.min(paid, sale.grand_total)
+  }
   const { expectedCash } = shiftFigures(
     shift.opening_float,
-    sales.map((sale) => ({ ...sale, payments: JSON.parse(sale.payments) as unknown[] })),
+    { cash_kept: cashKept, cash_refunded: 0 },
     movements,
   )
   return (
