@@ -13,7 +13,7 @@ import { join, resolve } from 'node:path'
 import { createInterface } from 'node:readline'
 import { fileURLToPath } from 'node:url'
 import { need, startHq } from '../common/hq.mjs'
-import { waitFor } from '../common/page.mjs'
+import { drivenPage } from '../common/page.mjs'
 import { median, percentile, writeSection } from '../common/results.mjs'
 import { inWindow } from '../store/window.mjs'
 
@@ -22,8 +22,6 @@ const buildDir = resolve(repoRoot, process.argv[2] ?? 'build')
 const resultsFile = join(repoRoot, 'bench', 'RESULTS.md')
 const samples = 15
 const lines = 10
-const cashier = { email: 'cashier@tillora.test', password: 'tillora-demo' }
-const elementKey = 'element-6066-11e4-a52e-4f735466cecf'
 
 /** The fake printer, spoken to line by line as the e2e fixture does. */
 async function startPrinter() {
@@ -84,18 +82,10 @@ const arm = `
   }, { capture: true, once: true })`
 
 async function session(execute, command, printer) {
-  const element = async (selector, text = null, seconds = 30) =>
-    (await execute(waitFor, [selector, text, seconds]))[elementKey]
-  const click = async (selector, text) =>
-    command('POST', `/element/${await element(selector, text)}/click`, {})
-  const type = async (selector, text) =>
-    command('POST', `/element/${await element(selector)}/value`, { text })
-  const home = await command('GET', '/url')
-  await type('input[placeholder="cashier@example.com"]', cashier.email)
-  await type('input[placeholder="Enter your password"]', cashier.password)
-  await click('button', 'Sign In to POS')
+  const { element, click, open, signIn } = drivenPage(execute, command)
+  await signIn()
   await element('button.card', null, 60)
-  await command('POST', '/url', { url: new URL('/pos', home).href })
+  await open('/pos')
   await element('.product-card', null, 120)
   await execute("window.dispatchEvent(new Event('offline'))")
 

@@ -5,13 +5,13 @@
 //
 //   node bench/records/run.mjs [BUILD_DIR]
 
-import { spawnSync } from 'node:child_process'
 import { mkdtemp, readFile, rm } from 'node:fs/promises'
 import { cpus, loadavg, tmpdir } from 'node:os'
 import { join, resolve } from 'node:path'
 import { fileURLToPath } from 'node:url'
 import { need, startHq } from '../common/hq.mjs'
-import { waitFor } from '../common/page.mjs'
+import { drivenPage, probeMeasured } from '../common/page.mjs'
+import { buildPageScript } from '../common/pageScript.mjs'
 import { median, percentile, writeSection } from '../common/results.mjs'
 import { countsShown } from '../startup/page.mjs'
 import { inWindow } from '../store/window.mjs'
@@ -23,19 +23,6 @@ const sales = 100_000
 const shiftSales = 5_000
 const lookups = 51
 const opens = 15
-const cashier = { email: 'cashier@tillora.test', password: 'tillora-demo' }
-const elementKey = 'element-6066-11e4-a52e-4f735466cecf'
-
-function buildPageScript() {
-  const outDir = join(buildDir, 'bench-records')
-  const built = spawnSync(
-    'npx',
-    ['vite', 'build', '--config', 'bench/records/vite.config.ts', '--outDir', outDir],
-    { cwd: repoRoot, stdio: 'inherit' },
-  )
-  if (built.status !== 0) throw new Error('building the page script failed')
-  return join(outDir, 'records-bench.js')
-}
 
 // In the page: from the click on the dashboard's "Cash Register" link to the first animation
 // frame after the open shift's line (shown once its figures are read) appeared.
@@ -68,34 +55,10 @@ const synced = `
     look()
   })`
 
-const measured = `
-  return new Promise((done, fail) => {
-    const deadline = Date.now() + 60000
-    const look = () => {
-      const ms = window.__tilloraProbe.ms
-      if (ms !== null) done(ms)
-      else if (Date.now() > deadline) fail(new Error('nothing painted within 60 s'))
-      else setTimeout(look, 20)
-    }
-    look()
-  })`
-
 async function session(execute, command, script) {
-  const element = async (selector, text = null, seconds = 30) =>
-    (await execute(waitFor, [selector, text, seconds]))[elementKey]
-  const click = async (selector, text) =>
-    command('POST', `/element/${await element(selector, text)}/click`, {})
-  const type = async (selector, text) =>
-    command('POST', `/element/${await element(selector)}/value`, { text })
-  const home = await command('GET', '/url')
-  const open = async (path) => {
-    await command('POST', '/url', { url: new URL(path, home).href })
-    await execute(waitFor, ['#tillora-pos', null, 60])
-  }
+  const { element, click, open, signIn } = drivenPage(execute, command)
 
-  await type('input[placeholder="cashier@example.com"]', cashier.email)
-  await type('input[placeholder="Enter your password"]', cashier.password)
-  await click('button', 'Sign In to POS')
+  await signIn()
   await element('button.card', null, 300)
   // The page's own store has opened and taken hq's demo catalogue before the bench writes.
   await execute(countsShown, ['150', 300])
@@ -121,7 +84,7 @@ async function session(execute, command, script) {
       }
       await execute(armOpen)
       await click('a.cash-link')
-      times.push(await execute(measured))
+      times.push(await execute(probeMeasured))
     }
     return times
   }
@@ -183,7 +146,14 @@ if (!process.env.DISPLAY)
 const load = loadavg()[0]
 const dataDir = await mkdtemp(join(tmpdir(), 'tillora-records-bench-'))
 try {
-  const script = await readFile(buildPageScript(), 'utf8')
+  const script = await readFile(
+    buildPageScript(
+      'bench/records/vite.config.ts',
+      join(buildDir, 'bench-records'),
+      'records-bench.js',
+    ),
+    'utf8',
+  )
   const { hq, url, exited } = await startHq(join(buildDir, 'bin', 'tillora-hq'), [
     '--seed',
     'demo',

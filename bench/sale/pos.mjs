@@ -11,7 +11,7 @@ import { cpus, loadavg, tmpdir } from 'node:os'
 import { join, resolve } from 'node:path'
 import { fileURLToPath } from 'node:url'
 import { need, startHq } from '../common/hq.mjs'
-import { waitFor } from '../common/page.mjs'
+import { drivenPage, probeMeasured } from '../common/page.mjs'
 import { median, percentile, writeSection } from '../common/results.mjs'
 import { inWindow } from '../store/window.mjs'
 
@@ -21,9 +21,7 @@ const resultsFile = join(repoRoot, 'bench', 'RESULTS.md')
 const sizes = (process.env.TILLORA_BENCH_SIZES ?? '10000,50000').split(',').map(Number)
 const keystrokes = 20
 const confirms = 10
-const cashier = { email: 'cashier@tillora.test', password: 'tillora-demo' }
 const searchField = 'input[placeholder="Search products by name, SKU, or barcode"]'
-const elementKey = 'element-6066-11e4-a52e-4f735466cecf'
 const keys = { backspace: '\uE003', control: '\uE009', release: '\uE000' }
 
 // In the page: resolves once the grid has not changed for a while (its search has settled).
@@ -59,18 +57,6 @@ const arm = `
   document.addEventListener(kind, start, true)
   field.focus()`
 
-const measured = `
-  return new Promise((done, fail) => {
-    const deadline = Date.now() + 60000
-    const look = () => {
-      const ms = window.__tilloraProbe.ms
-      if (ms !== null) done(ms)
-      else if (Date.now() > deadline) fail(new Error('nothing painted within 60 s'))
-      else setTimeout(look, 20)
-    }
-    look()
-  })`
-
 // In the page: the search field holds `text` as if typed, through the same input event.
 const setSearch = `
   const field = document.querySelector(${JSON.stringify(searchField)})
@@ -83,25 +69,10 @@ const itemName = (n) => `Item ${String(n).padStart(6, '0')}`
 const narrowSearch = 'Item 0012'
 
 async function session(execute, command, count) {
-  const element = async (selector, text = null, seconds = 30) => {
-    const found = await execute(waitFor, [selector, text, seconds])
-    return found[elementKey]
-  }
-  const click = async (selector, text) =>
-    command('POST', `/element/${await element(selector, text)}/click`, {})
-  const type = async (selector, text) =>
-    command('POST', `/element/${await element(selector)}/value`, { text })
-  // The window's own scheme has no origin for URL to give; the page's address is the base.
-  const home = await command('GET', '/url')
-  const open = async (path) => {
-    await command('POST', '/url', { url: new URL(path, home).href })
-    await execute(waitFor, ['#tillora-pos', null, 60])
-  }
+  const { element, click, type, open, signIn } = drivenPage(execute, command)
 
   // Sign in as hq's demo cashier; the billing screen then downloads hq's catalogue.
-  await type('input[placeholder="cashier@example.com"]', cashier.email)
-  await type('input[placeholder="Enter your password"]', cashier.password)
-  await click('button', 'Sign In to POS')
+  await signIn()
   await element('button.card', null, 60)
   await open('/pos')
   await element('.product-card', null, 120)
@@ -120,12 +91,12 @@ async function session(execute, command, count) {
     await execute(settled)
     await execute(arm, ['input', narrowSearch, '.grid', null])
     await type(searchField, narrowSearch.slice(-1))
-    narrow.push(await execute(measured))
+    narrow.push(await execute(probeMeasured))
     cards.narrow = await execute(settled)
     // The whole field selected and deleted: every product.
     await execute(arm, ['input', '', '.grid', null])
     await type(searchField, `${keys.control}a${keys.release}${keys.backspace}`)
-    all.push(await execute(measured))
+    all.push(await execute(probeMeasured))
     cards.all = await execute(settled)
   }
   const confirm = {}
@@ -140,7 +111,7 @@ async function session(execute, command, count) {
       await element('button', button)
       await execute(arm, ['click', null, 'body', heading])
       await click('button', button)
-      confirm[mode].push(await execute(measured))
+      confirm[mode].push(await execute(probeMeasured))
       await click('button', 'New Sale')
     }
   }

@@ -3,25 +3,11 @@
 
 import { setTimeout as sleep } from 'node:timers/promises'
 import { inWindow } from '../store/window.mjs'
-import { waitFor } from '../common/page.mjs'
+import { drivenPage } from '../common/page.mjs'
 import { armGrid, countsShown, dashboardShown, gridPainted } from './page.mjs'
 import { childrenOf, cpuTimeOf, findProcess, memoryOf, startedAt } from './processes.mjs'
 
 const processTree = (pid) => [pid, ...childrenOf(pid).flatMap(processTree)]
-const elementKey = 'element-6066-11e4-a52e-4f735466cecf'
-const cashier = { email: 'cashier@tillora.test', password: 'tillora-demo' }
-
-function driven(execute, command) {
-  const element = async (selector, text = null, seconds = 30) =>
-    (await execute(waitFor, [selector, text, seconds]))[elementKey]
-  return {
-    element,
-    click: async (selector, text) =>
-      command('POST', `/element/${await element(selector, text)}/click`, {}),
-    type: async (selector, text) =>
-      command('POST', `/element/${await element(selector)}/value`, { text }),
-  }
-}
 
 // Signs the demo cashier in and waits until the dashboard's own product download has stored all
 // `count` of hq's products: later runs of the folder start signed in with the catalogue stored.
@@ -30,10 +16,7 @@ export async function prepareTill(binary, dataDir, serverUrl, count) {
     binary,
     dataDir,
     async (execute, command) => {
-      const page = driven(execute, command)
-      await page.type('input[placeholder="cashier@example.com"]', cashier.email)
-      await page.type('input[placeholder="Enter your password"]', cashier.password)
-      await page.click('button', 'Sign In to POS')
+      await drivenPage(execute, command).signIn()
       await execute(countsShown, [String(count), 600])
     },
     ['--server', serverUrl],
@@ -64,7 +47,7 @@ export async function startOnce(binary, dataDir, serverUrl, count, then) {
         figures.toCounts = at(await execute(countsShown, [String(count), 120]))
       } else {
         await execute(armGrid)
-        await driven(execute, command).click('button.card .title', 'Point of Sale')
+        await drivenPage(execute, command).click('button.card .title', 'Point of Sale')
         const probe = await execute(gridPainted, [120])
         figures.toClick = at(probe.click)
         figures.toGrid = at(probe.grid)
@@ -92,7 +75,7 @@ export async function billingMemory(binary, dataDir, serverUrl, count, seconds) 
       await execute(countsShown, [String(count), 120])
       const dashboard = sampleMemory(pid)
       await execute(armGrid)
-      await driven(execute, command).click('button.card .title', 'Point of Sale')
+      await drivenPage(execute, command).click('button.card .title', 'Point of Sale')
       await execute(gridPainted, [120])
       const peak = new Map()
       let last = []

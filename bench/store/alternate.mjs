@@ -13,7 +13,7 @@ import { mkdtemp, readFile, rm } from 'node:fs/promises'
 import { loadavg, tmpdir } from 'node:os'
 import { join, resolve } from 'node:path'
 import { median } from '../common/results.mjs'
-import { buildPageScript } from './pageScript.mjs'
+import { buildPageScript } from '../common/pageScript.mjs'
 import { inWindow } from './window.mjs'
 
 function options(argv) {
@@ -120,7 +120,11 @@ async function oneRun(way, script, count, repeats) {
 
 const settings = options(process.argv.slice(2))
 const script = await readFile(
-  buildPageScript(join(tmpdir(), `tillora-store-bench-page-${process.pid}`)),
+  buildPageScript(
+    'bench/store/vite.config.ts',
+    join(tmpdir(), `tillora-store-bench-page-${process.pid}`),
+    'store-bench.js',
+  ),
   'utf8',
 )
 const f = (v) => v.toFixed(1)

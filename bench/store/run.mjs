@@ -13,7 +13,7 @@ import { join, resolve } from 'node:path'
 import { fileURLToPath } from 'node:url'
 import { chromium } from '@playwright/test'
 import { median, writeSection } from '../common/results.mjs'
-import { buildPageScript } from './pageScript.mjs'
+import { buildPageScript } from '../common/pageScript.mjs'
 import { inWindow } from './window.mjs'
 
 const repoRoot = fileURLToPath(new URL('../..', import.meta.url))
@@ -199,7 +199,11 @@ const load = loadavg()[0]
 const dataDir = await mkdtemp(join(tmpdir(), 'tillora-store-bench-'))
 const { host, url, exited } = await startHost(join(dataDir, 'serve'))
 try {
-  const pageScript = buildPageScript(join(buildDir, 'bench-store'))
+  const pageScript = buildPageScript(
+    'bench/store/vite.config.ts',
+    join(buildDir, 'bench-store'),
+    'store-bench.js',
+  )
   const serve = await wholeStack(url, pageScript)
   host.kill()
   let window
