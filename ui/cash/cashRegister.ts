@@ -13,7 +13,7 @@ export type CashStore = Pick<
   typeof LocalStore,
   | 'getShifts'
   | 'getOpenShiftActivity'
-  | 'getShiftActivity'
+  | 'getShiftFigures'
   | 'openShift'
   | 'recordMovement'
   | 'closeShift'
@@ -69,9 +69,12 @@ export function createCashRegister(store: CashStore, now: () => Date = () => new
   }
 
   async function zReport(shift: Shift): Promise<ShiftReportData> {
-    const { cash, movements } = await store.getShiftActivity(shift.id)
-    const figures = shiftFigures(shift.opening_float, cash, movements)
-    return { kind: 'Z', shift, figures, at: now().toISOString() }
+    return {
+      kind: 'Z',
+      shift,
+      figures: await store.getShiftFigures(shift),
+      at: now().toISOString(),
+    }
   }
 
   return {
