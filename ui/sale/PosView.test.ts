@@ -143,6 +143,18 @@ describe('PosView', () => {
     expect(view.get('.grand strong').text()).toBe('₹1050.00')
   })
 
+  it('takes quick presses of one card, but not the second click of a double press begun elsewhere', async () => {
+    const { view } = await openPos()
+    const card = cardNamed(view, 'Toor Dal')
+    await card.trigger('click', { detail: 1 })
+    await card.trigger('click', { detail: 2 })
+    expect(view.findAll('.cart .line').map((line) => line.get('.qty').text())).toEqual(['2'])
+
+    // The first click of this double press went to a dialog's button, now gone.
+    await cardNamed(view, 'Soap').trigger('click', { detail: 2 })
+    expect(view.findAll('.cart .line').map((line) => line.get('.qty').text())).toEqual(['2'])
+  })
+
   it('narrows the grid and the tabs to the category and search, and shows the empty message', async () => {
     const { view } = await openPos()
     const tabs = () => view.findAll('.tab').map((tab) => tab.text())
